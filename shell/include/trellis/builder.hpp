@@ -40,6 +40,8 @@ class Builder {
   Error run(Context context) &&;
 
   struct Parts;
+  // Hands over what the builder collected (for shells that run the loop themselves).
+  std::unique_ptr<Parts> release() && { return std::move(parts_); }
 
  private:
   std::unique_ptr<Parts> parts_;

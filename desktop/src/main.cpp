@@ -1,0 +1,4 @@
+// The process entry: everything happens in run().
+#include "lib.hpp"
+
+int main() { larkspan::run(); }
