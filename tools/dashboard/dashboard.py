@@ -45,6 +45,7 @@ COOKIE_RETURNED_TEXT = "Session cookie: sent back by this browser"
 COOKIE_NEW_TEXT = "Session cookie: new visit, cookie set now"
 
 MAX_BODY_BYTES = 64 * 1024
+MAX_DISCARDED_BYTES = 1024 * 1024
 COMMAND_POLL_SECONDS = 20
 CONNECTION_IDLE_SECONDS = 30
 TLS_HANDSHAKE_SECONDS = 10
@@ -124,14 +125,34 @@ class DashboardHandler(http.server.BaseHTTPRequestHandler):
     def send_problem(self, status, message):
         self.send_json(status, {"error": message})
 
+    def discard_body(self):
+        """Reads and drops a body that will not be used. Closing with unread data
+        would reset the connection and lose the error answer on its way out."""
+        try:
+            length = int(self.headers.get("Content-Length", "0"))
+        except ValueError:
+            length = 0
+        if length <= 0:
+            return
+        if length > MAX_DISCARDED_BYTES:
+            self.close_connection = True
+            return
+        while length > 0:
+            chunk = self.rfile.read(min(length, 65536))
+            if not chunk:
+                break
+            length -= len(chunk)
+
     def read_json_object(self):
         """The request body as a JSON object, or None after answering with an error."""
         try:
             length = int(self.headers.get("Content-Length", ""))
         except ValueError:
+            self.close_connection = True
             self.send_problem(HTTPStatus.LENGTH_REQUIRED, "a Content-Length header is required")
             return None
         if length < 0 or length > MAX_BODY_BYTES:
+            self.discard_body()
             self.send_problem(HTTPStatus.REQUEST_ENTITY_TOO_LARGE,
                               f"the body must be at most {MAX_BODY_BYTES} bytes")
             return None
@@ -172,6 +193,7 @@ class DashboardHandler(http.server.BaseHTTPRequestHandler):
         path, _ = self.split_path()
         route = self.POST_ROUTES.get(path)
         if route is None:
+            self.discard_body()
             self.send_problem(HTTPStatus.NOT_FOUND, "no such endpoint")
             return
         value = self.read_json_object()
