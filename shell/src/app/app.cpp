@@ -120,8 +120,11 @@ platform::Hooks App::hooks() {
 
 platform::SchemeResponse App::serveLocal(const Window* window, std::string_view requestUrl) const {
   const std::string windowUrl = window ? window->currentUrl() : std::string();
-  assets::LocalResponse answer = assets::serveLocal(*context_.assets, requestUrl, windowUrl,
-                                                    context_.settings.app.security, assets::glibLogger());
+  const assets::Logger log = [this](assets::LogLevel level, std::string_view text) {
+    backend_->log(level == assets::LogLevel::Error, text);
+  };
+  assets::LocalResponse answer =
+      assets::serveLocal(*context_.assets, requestUrl, windowUrl, context_.settings.app.security, log);
   platform::SchemeResponse response;
   response.status = answer.status;
   response.reason = answer.status == 200 ? "OK" : "Internal Server Error";

@@ -97,6 +97,13 @@ class GtkBackend final : public platform::Backend {
     showAboutDialog(window ? window->gtkWindow() : nullptr, about);
   }
 
+  // The application installs no log output: both levels stay silent unless
+  // G_MESSAGES_DEBUG=Trellis asks GLib to show them.
+  void log(bool error, std::string_view message) override {
+    g_log("Trellis", error ? G_LOG_LEVEL_INFO : G_LOG_LEVEL_DEBUG, "%.*s", static_cast<int>(message.size()),
+          message.data());
+  }
+
   int run(std::function<void()> ready) override {
     ready_ = std::move(ready);
     g_idle_add_full(G_PRIORITY_HIGH, onReady, this, nullptr);

@@ -70,6 +70,8 @@ class Backend {
                                                                      const std::optional<Image>& icon,
                                                                      const std::vector<std::string>& pageScripts) = 0;
   virtual void showAbout(const menu::AboutRecord& about, const std::shared_ptr<Window>& parent) = 0;
+  // Diagnostics go to the platform's logging facility (debug or error level).
+  virtual void log(bool error, std::string_view message) = 0;
 
   // Runs the event loop; `ready` runs once the loop has started. Returns the exit status.
   virtual int run(std::function<void()> ready) = 0;
