@@ -67,7 +67,7 @@ class Config:
         self.certificate = env_path("LARKSPAN_E2E_CERT")
         self.origin = os.environ.get("LARKSPAN_E2E_ORIGIN", "https://localhost:47443")
         self.dashboard_script = env_path("LARKSPAN_E2E_DASHBOARD",
-                                         SOURCE_ROOT / "tools" / "dashboard" / "dashboard.py")
+                                         SOURCE_ROOT / "tools" / "dashboard" / "server.py")
         self.python = sys.executable
 
     @property
@@ -557,6 +557,14 @@ class Dashboard:
 
 STAND_IN_BROWSER_SCHEMES = ("http", "https", "mailto", "tel")
 
+# For this test environment only, never the product: there is no GPU under
+# Xvfb, and containers here offer no user namespaces for WebKit's sandbox.
+TEST_ONLY_ENGINE_SWITCHES = {
+    "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+    "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1",
+    "LIBGL_ALWAYS_SOFTWARE": "1",
+}
+
 
 class Profile:
     """A temporary HOME with its XDG folders, reusable across app restarts."""
@@ -617,8 +625,7 @@ class App:
     def start(self):
         env = dict(self.session.env)
         env.update(self.profile.env())
-        # Test environment only: software rendering under Xvfb without GPU.
-        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+        env.update(TEST_ONLY_ENGINE_SWITCHES)
         self.stdout_path = self.output_dir / "stdout"
         self.stderr_path = self.output_dir / "stderr"
         with open(self.stdout_path, "wb") as stdout, open(self.stderr_path, "wb") as stderr:
