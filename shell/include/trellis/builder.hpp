@@ -41,7 +41,7 @@ class Builder {
 
   struct Parts;
   // Hands over what the builder collected (for shells that run the loop themselves).
-  std::unique_ptr<Parts> release() && { return std::move(parts_); }
+  std::unique_ptr<Parts> release() &&;
 
  private:
   std::unique_ptr<Parts> parts_;

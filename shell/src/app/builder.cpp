@@ -29,6 +29,8 @@ Builder& Builder::trustCertificate(TrustedCertificate certificate) {
   return *this;
 }
 
+std::unique_ptr<Builder::Parts> Builder::release() && { return std::move(parts_); }
+
 Error Builder::run(Context context) && {
   int status = 0;
   {

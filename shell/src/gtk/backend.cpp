@@ -14,6 +14,7 @@
 #include "gtk/menu_bar.hpp"
 #include "gtk/window.hpp"
 #include "platform/backend.hpp"
+#include "trellis/bridge/request.hpp"
 #include "trellis/menu/menu.hpp"
 #include "trellis/paths.hpp"
 

@@ -101,7 +101,6 @@ void GtkShellWindow::applyWindowFlags(const WindowSettings& settings) {
   gtk_window_set_accept_focus(window, settings.focusable);
   gtk_window_set_focus_on_map(window, settings.focus && settings.focusable);
   if (settings.visibleOnAllWorkspaces) gtk_window_stick(window);
-  if (settings.windowClassname) gtk_window_set_wmclass(window, settings.windowClassname->c_str(), settings.windowClassname->c_str());
   if (settings.transparent) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_)))
       gtk_widget_set_visual(window_, visual);
