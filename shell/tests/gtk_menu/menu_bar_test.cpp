@@ -1,7 +1,9 @@
 #include "menu_bar.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "gobject.hpp"
 #include "gtk_fixture.hpp"

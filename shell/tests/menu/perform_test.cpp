@@ -26,8 +26,13 @@ class RecordingWindow final : public Window {
 
  private:
   static std::string editName(EditAction action) {
-    constexpr const char* kNames[] = {"undo", "redo", "cut", "copy", "paste", "selectAll"};
-    return kNames[static_cast<int>(action)];
+    constexpr std::pair<EditAction, const char*> kNames[] = {
+        {EditAction::Undo, "undo"},   {EditAction::Redo, "redo"},   {EditAction::Cut, "cut"},
+        {EditAction::Copy, "copy"},   {EditAction::Paste, "paste"}, {EditAction::SelectAll, "selectAll"},
+    };
+    for (const auto& [known, name] : kNames)
+      if (known == action) return name;
+    return "unknown";
   }
 };
 
