@@ -46,6 +46,11 @@ Encoded encodePort(std::string_view text) {
   if (!std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
     return std::unexpected("invalid port text '" + std::string(text) + "'");
   }
+  unsigned long value = 0;
+  for (const char c : text) value = std::min(value * 10 + static_cast<unsigned long>(c - '0'), 100000UL);
+  if (value > 65535) {
+    return std::unexpected("port " + std::string(text) + " is out of range");
+  }
   return std::string(text);
 }
 
