@@ -182,7 +182,7 @@ void onRawCall(GPtrArray* arguments, gpointer data) {
   const std::string frameUrl = validUtf8OrEmpty(webkit_frame_get_uri(live->frame.get()));
   GCharPtr contentType(jsc_value_to_string(argument(2)));
   const std::string type = validUtf8OrEmpty(contentType.get());
-  GVariant* parameters = g_variant_new(protocol::kCallFormat, frameUrl.c_str(),
+  GVariant* parameters = g_variant_new(protocol::kCallBuildFormat, frameUrl.c_str(),
                                        webkit_frame_is_main_frame(live->frame.get()),
                                        byteArray(stringBytes(argument(0)).get()),
                                        byteArray(stringBytes(argument(1)).get()), type.c_str(), *body);

@@ -11,6 +11,8 @@ inline constexpr const char* kReplyMessage = "trellis-bridge-reply";
 // the command and the body as bytes, so that page text that is not valid
 // UTF-8 still reaches the bridge's own checks intact.
 inline constexpr const char* kCallFormat = "(sbayaysay)";
+// The same, as g_variant_new() takes it with the byte arrays already built.
+inline constexpr const char* kCallBuildFormat = "(sb@ay@ays@ay)";
 // (ok, answer as JSON text)
 inline constexpr const char* kReplyFormat = "(bs)";
 
