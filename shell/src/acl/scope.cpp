@@ -10,9 +10,10 @@ const ScopeItem* ScopeItem::field(std::string_view key) const {
 }
 
 ScopeItem textMap(std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
-  ScopeItem::Map result;
-  for (const auto& [key, text] : members) result.insert_or_assign(std::string(key), ScopeItem(std::string(text)));
-  return ScopeItem(std::move(result));
+  ScopeItem item;
+  auto& map = item.value.emplace<ScopeItem::Map>();
+  for (const auto& [key, text] : members) map[std::string(key)].value.emplace<std::string>(text);
+  return item;
 }
 
 }  // namespace trellis::acl
