@@ -2,7 +2,7 @@
 // runs it; `inner` builds the application context on its worker thread.
 #pragma once
 
-#include "trellis/assets/table_description.hpp"
+#include "trellis/assets/asset_table.hpp"
 #include "trellis/context.hpp"
 
 namespace larkspan {
