@@ -73,7 +73,9 @@ Result<Bytes> compress(const Bytes& input, const std::string& key) {
 }
 
 std::string keyFor(const fs::path& root, const fs::path& file) {
-  return "/" + file.lexically_relative(root).generic_string();
+  std::string key("/");
+  key += file.lexically_relative(root).generic_string();
+  return key;
 }
 
 // "'sha256-<base64>'" of the bytes.

@@ -1,6 +1,5 @@
 #include "trellis/assets/local_scheme.hpp"
 
-#include <array>
 
 #include "failure_texts.hpp"
 #include "trellis/assets/content_type.hpp"
@@ -27,9 +26,16 @@ std::string asKey(std::string_view candidate) {
   return key;
 }
 
-// p, p + ".html", p + "/index.html", "index.html": the texts tried in turn.
-std::array<std::string, 4> candidatesFor(const std::string& path) {
-  return {path, path + std::string(kHtmlSuffix), path + std::string(kDirectoryIndexSuffix), std::string(kIndexPage)};
+constexpr int kCandidateCount = 4;
+
+// The texts tried in turn: p, p + ".html", p + "/index.html", "index.html".
+std::string candidate(const std::string& path, int i) {
+  switch (i) {
+    case 0: return path;
+    case 1: return path + std::string(kHtmlSuffix);
+    case 2: return path + std::string(kDirectoryIndexSuffix);
+    default: return std::string(kIndexPage);
+  }
 }
 
 void logFallback(const Logger& log, const std::string& path, const std::string& next) {
@@ -45,10 +51,10 @@ struct Found {
 };
 
 std::optional<Found> findAsset(const AssetTable& table, const std::string& path, const Logger& log) {
-  const auto candidates = candidatesFor(path);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (i > 0) logFallback(log, path, candidates[i]);
-    std::string key = asKey(candidates[i]);
+  for (int i = 0; i < kCandidateCount; ++i) {
+    const std::string text = candidate(path, i);
+    if (i > 0) logFallback(log, path, text);
+    std::string key = asKey(text);
     if (auto bytes = table.lookup(key)) return Found{std::move(key), std::move(*bytes)};
   }
   return std::nullopt;
@@ -90,8 +96,17 @@ std::string requestPath(std::string_view requestUrl) {
 }
 
 std::string windowOrigin(std::string_view windowUrl) {
+  // A page loads its resources in a burst from one window address; parsing
+  // that address once per change, not once per request, keeps the handler
+  // close to the cost of decoding alone. One entry per thread, no lock.
+  thread_local std::string lastUrl;
+  thread_local std::string lastOrigin;
+  if (!lastOrigin.empty() && windowUrl == lastUrl) return lastOrigin;
   const auto url = parseUrl(windowUrl);
-  return url ? url->origin() : std::string("null");
+  std::string origin = url ? url->origin() : std::string("null");
+  lastUrl.assign(windowUrl);
+  lastOrigin = origin;
+  return origin;
 }
 
 LocalResponse serveLocal(const AssetTable& table, std::string_view requestUrl, std::string_view windowUrl,
@@ -104,7 +119,8 @@ LocalResponse serveLocal(const AssetTable& table, std::string_view requestUrl, s
   response.status = kStatusOk;
   response.body = std::move(found->bytes);
   if (found->key.ends_with(kHtmlSuffix)) makeHtmlText(response.body);
-  if (security.headers) response.headers = *security.headers;
+  response.headers.reserve((security.headers ? security.headers->size() : 0) + 2);
+  if (security.headers) response.headers.assign(security.headers->begin(), security.headers->end());
   response.headers.emplace_back(kAllowOriginHeader, windowOrigin(windowUrl));
   response.headers.emplace_back(kContentTypeHeader, responseContentType(path, response.body));
   return response;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <numeric>
 #include <optional>
+#include <unordered_set>
 
 namespace trellis::assets {
 namespace {
@@ -61,9 +62,11 @@ std::optional<PerfectHashLayout> tryLayout(std::span<const std::string_view> key
 }
 
 bool hasDuplicates(std::span<const std::string_view> keys) {
-  std::vector<std::string_view> sorted(keys.begin(), keys.end());
-  std::ranges::sort(sorted);
-  return std::ranges::adjacent_find(sorted) != sorted.end();
+  std::unordered_set<std::string_view> seen;
+  for (const std::string_view key : keys) {
+    if (!seen.insert(key).second) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace trellis::assets {
@@ -53,6 +55,15 @@ int hexValue(char c) {
 
 bool isValidUtf8(std::string_view bytes) noexcept {
   for (std::size_t at = 0; at < bytes.size();) {
+    // Runs of ASCII, the common case, are checked eight bytes at a time.
+    if (at + sizeof(std::uint64_t) <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
