@@ -116,27 +116,45 @@ _become_subreaper()
 _started = []
 
 
-def _parent_of(pid):
+def _stat_fields(pid):
+    """(parent id, session id) of a live process, or None."""
     try:
         stat = Path(f"/proc/{pid}/stat").read_text()
     except OSError:
         return None
-    return int(stat[stat.rindex(")") + 2:].split()[1])
+    fields = stat[stat.rindex(")") + 2:].split()
+    return int(fields[1]), int(fields[3])
 
 
-def descendants_of(root_pid):
-    """Every live process below root_pid, found through /proc."""
-    children = {}
+def _live_processes():
+    table = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
-            parent = _parent_of(int(entry))
-            if parent is not None:
-                children.setdefault(parent, []).append(int(entry))
-    found, pending = [], [root_pid]
+            fields = _stat_fields(int(entry))
+            if fields is not None:
+                table[int(entry)] = fields
+    return table
+
+
+def family_of(leader_pid):
+    """Every live process below leader_pid or in the session it leads.
+
+    Processes we spawn lead their own session, so the session catches helpers
+    that were re-parented after a double fork; the parent links catch those
+    that left the session.
+    """
+    table = _live_processes()
+    children = {}
+    for pid, (parent, _) in table.items():
+        children.setdefault(parent, []).append(pid)
+    found = {pid for pid, (_, session) in table.items() if session == leader_pid}
+    pending = [leader_pid]
     while pending:
         for child in children.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
+            if child not in found:
+                pending.append(child)
+            found.add(child)
+    found.discard(leader_pid)
     return found
 
 
@@ -147,22 +165,20 @@ def _signal_quietly(send, target, signal_number):
         pass
 
 
-def _reap_orphans():
-    """Collects exited children that were re-parented to us as subreaper."""
-    while True:
+def _reap(pids):
+    """Collects those of pids that were re-parented to us (we are their subreaper)."""
+    for pid in pids:
         try:
-            pid, _ = os.waitpid(-1, os.WNOHANG)
+            os.waitpid(pid, os.WNOHANG)
         except ChildProcessError:
-            return
-        if pid == 0:
-            return
+            pass
 
 
 def end_process(process, grace=5.0):
-    """Ends a process we started, its process group and every descendant, by id."""
+    """Ends a process we started and everything it started, by process id."""
     if process in _started:
         _started.remove(process)
-    family = descendants_of(process.pid)
+    family = family_of(process.pid)
     if process.poll() is None:
         _signal_quietly(os.killpg, process.pid, signal.SIGTERM)
         try:
@@ -170,20 +186,13 @@ def end_process(process, grace=5.0):
         except subprocess.TimeoutExpired:
             pass
     _signal_quietly(os.killpg, process.pid, signal.SIGKILL)
-    for pid in family + descendants_of(process.pid) + descendants_of(os.getpid()):
-        if pid != process.pid and _is_own_leftover(pid):
-            _signal_quietly(os.kill, pid, signal.SIGKILL)
+    family |= family_of(process.pid)
+    for pid in family:
+        _signal_quietly(os.kill, pid, signal.SIGKILL)
     if process.poll() is None:
         process.wait(grace)
-    _reap_orphans()
-
-
-def _is_own_leftover(pid):
-    """A descendant of ours that no live Popen we still manage owns."""
-    for managed in _started:
-        if pid == managed.pid or pid in descendants_of(managed.pid):
-            return False
-    return True
+    time.sleep(0.05)
+    _reap(family)
 
 
 def spawn(command, env, **kwargs):
