@@ -56,10 +56,15 @@ trellis::Context inner(trellis::assets::TableDescription assets) {
   return context;
 }
 
-void run() {
+trellis::Builder builder() {
   trellis::Builder builder;
   builder.facility(opener::facility(opener::Options{.openLinks = true}));
   builder.commands(commandTable());
+  return builder;
+}
+
+void run() {
+  trellis::Builder builder = larkspan::builder();
   addFaults(builder);
 
   std::optional<trellis::Context> context;

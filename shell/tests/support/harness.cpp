@@ -1,5 +1,7 @@
 #include "harness.hpp"
 
+#include <thread>
+
 #include "app/app.hpp"
 
 namespace trellis::testing {
