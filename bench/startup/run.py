@@ -65,14 +65,18 @@ class Dashboard:
     def _start(self, session, script, cert_dir, port_wait):
         """Starts the server; while its port is taken (another run), waits and retries."""
         deadline = time.monotonic() + port_wait
+        log_path = session.root / "dashboard-stderr.txt"
         while True:
-            process = session.start([sys.executable, str(script), "--cert-dir", str(cert_dir), "--port",
-                                     str(self.port), "--parent-pid", str(os.getpid())],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            # Standard error goes to a file: a pipe nobody reads could stall the server.
+            with open(log_path, "wb") as log:
+                process = session.start([sys.executable, str(script), "--cert-dir", str(cert_dir), "--port",
+                                         str(self.port), "--parent-pid", str(os.getpid())],
+                                        stdout=subprocess.PIPE, stderr=log, text=True)
             line = process.stdout.readline().strip()
             if line.startswith("ready "):
                 return process
-            problem = process.stderr.read().strip() or f"exit status {process.wait()}"
+            process.wait()
+            problem = tail(log_path) if log_path.stat().st_size else f"exit status {process.returncode}"
             session.processes.remove(process)
             end_process(process)
             if time.monotonic() > deadline:
