@@ -191,6 +191,9 @@ def end_process(process, grace=5.0):
         _signal_quietly(os.kill, pid, signal.SIGKILL)
     if process.poll() is None:
         process.wait(grace)
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream:
+            stream.close()
     time.sleep(0.05)
     _reap(family)
 
@@ -272,10 +275,11 @@ class Session:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         try:
-            process = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_SPEC,
-                             "-nolisten", "tcp", "-noreset"],
-                            env=dict(os.environ), pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=self._log("xvfb"))
+            with self._log("xvfb") as log:
+                process = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_SPEC,
+                                 "-nolisten", "tcp", "-noreset"],
+                                env=dict(os.environ), pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=log)
             os.close(write_end)
             self.processes.append(process)
             number = read_line(read_end, STARTUP_TIMEOUT, "Xvfb's display number")
@@ -284,14 +288,16 @@ class Session:
         return ":" + number
 
     def _start_session_bus(self):
-        process = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                        env=self.env, stdout=subprocess.PIPE, stderr=self._log("dbus"))
+        with self._log("dbus") as log:
+            process = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                            env=self.env, stdout=subprocess.PIPE, stderr=log)
         self.processes.append(process)
         return read_line(process.stdout.fileno(), STARTUP_TIMEOUT, "the session bus address")
 
     def _start_window_manager(self):
-        process = spawn(["openbox", "--sm-disable"], env=self.env,
-                        stdout=subprocess.DEVNULL, stderr=self._log("openbox"))
+        with self._log("openbox") as log:
+            process = spawn(["openbox", "--sm-disable"], env=self.env,
+                            stdout=subprocess.DEVNULL, stderr=log)
         self.processes.append(process)
         if not wait_until(self._window_manager_ready, STARTUP_TIMEOUT):
             raise HarnessError("openbox did not start")

@@ -109,7 +109,8 @@ class StartupFailureTest(harness.AppTestCase, unittest.TestCase):
 
         wait_until(ended, FAULT_TIMEOUT, interval=0.05)
         self.assert_exits_with(app, 101, timeout=1.0)
-        self.assertEqual(windows_seen, [], "a window was shown before the start-up failure")
+        shown = sorted({self.session.window_name(w) or str(w) for w in windows_seen})
+        self.assertEqual(windows_seen, [], f"windows were shown before the start-up failure: {shown}")
         return app.stderr()
 
     def panic_reports(self, stderr):
