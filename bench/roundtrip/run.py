@@ -13,6 +13,7 @@ to the baseline's. Goal: within 1.15x.
 
 import argparse
 import json
+import os
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -77,6 +78,10 @@ def parse_result(name, output):
         raise BenchError(f"{name} printed an unreadable result {lines[-1]!r}: {error}") from error
 
 
+def load_average():
+    return " ".join(f"{value:.1f}" for value in os.getloadavg())
+
+
 def alternating(programs, rounds):
     for index in range(rounds):
         yield from (programs if index % 2 == 0 else list(reversed(programs)))
@@ -104,10 +109,29 @@ def print_summary(results, names):
         return
     ratio = summary["baseline"][0] / summary["larkspan"][0]
     ratio_median = summary["larkspan"][1] / summary["baseline"][1]
+    best = {name: max(r.calls_per_second for r in results if r.program == name) for name in names}
+    best_ratio = best["baseline"] / best["larkspan"]
     print()
-    print(f"round-trip ratio larkspan/baseline (time per call, from calls/s): {ratio:.3f} "
-          f"(goal <= {RATIO_GOAL:.2f}): {'met' if ratio <= RATIO_GOAL else 'MISSED'}")
-    print(f"ratio of the median per-call times: {ratio_median:.3f}")
+    print(f"round-trip ratio larkspan/baseline (time per call, median calls/s): {ratio:.3f} "
+          f"(goal <= {RATIO_GOAL:.2f}): {verdict(ratio)}")
+    print(f"  ratio of the median per-call times (blocks):        {ratio_median:.3f}")
+    print(f"  median of the back-to-back pair ratios:             {median(pair_ratios(results)):.3f}")
+    print(f"  ratio of the best rounds ({best['larkspan']:.0f} vs {best['baseline']:.0f} calls/s): "
+          f"{best_ratio:.3f} ({verdict(best_ratio)})")
+
+
+def verdict(ratio):
+    return "met" if ratio <= RATIO_GOAL else "MISSED"
+
+
+def pair_ratios(results):
+    """Larkspan's time per call over the baseline's, for each pair of rounds run back to back."""
+    ratios = []
+    for first, second in zip(results[0::2], results[1::2]):
+        by_name = {first.program: first, second.program: second}
+        if set(by_name) == {"larkspan", "baseline"}:
+            ratios.append(by_name["larkspan"].mean_us / by_name["baseline"].mean_us)
+    return ratios
 
 
 def parse_arguments(argv):
@@ -146,7 +170,7 @@ def main(argv=None):
         programs = programs_of(arguments)
         with Session() as session:
             print(f"round trip: {arguments.calls} sequential calls a round after {arguments.warmup} warm-up calls, "
-                  f"timed in the page; display {session.display}")
+                  f"timed in the page; display {session.display}; load average {load_average()}")
             results = []
             for program in alternating(programs, arguments.rounds):
                 result = run_once(session, program, arguments.calls, arguments.warmup, arguments.timeout)
@@ -156,6 +180,7 @@ def main(argv=None):
             for name, answer in sorted(answers.items()):
                 print(f"{name} answered {answer!r}")
             print_summary(results, [program.name for program in programs])
+            print(f"load average at the end: {load_average()}")
     except BenchError as error:
         print(f"round-trip benchmark: {error}", file=sys.stderr)
         return 1

@@ -178,11 +178,29 @@ def print_summary(results, names):
     base_ms, base_mib = medians["baseline"]
     ratio = app_ms / base_ms
     difference = app_mib - base_mib
+    best_ratio = (min(run.load_ms for run in results if run.program == "larkspan") /
+                  min(run.load_ms for run in results if run.program == "baseline"))
     print()
-    print(f"start-up ratio larkspan/baseline: {ratio:.3f} (goal <= {TIME_RATIO_GOAL:.2f}): "
+    print(f"start-up ratio larkspan/baseline (medians): {ratio:.3f} (goal <= {TIME_RATIO_GOAL:.2f}): "
           f"{'met' if ratio <= TIME_RATIO_GOAL else 'MISSED'}")
+    print(f"  median of the back-to-back pair ratios: {median(pair_ratios(results)):.3f}")
+    print(f"  ratio of the fastest runs:              {best_ratio:.3f}")
     print(f"peak memory larkspan - baseline: {difference:+.1f} MiB (goal <= {MEMORY_GOAL_MIB:.0f} MiB): "
           f"{'met' if difference <= MEMORY_GOAL_MIB else 'MISSED'}")
+
+
+def pair_ratios(results):
+    """Larkspan's start-up time over the baseline's, for each pair of runs made back to back."""
+    ratios = []
+    for first, second in zip(results[0::2], results[1::2]):
+        by_name = {first.program: first, second.program: second}
+        if set(by_name) == {"larkspan", "baseline"}:
+            ratios.append(by_name["larkspan"].load_ms / by_name["baseline"].load_ms)
+    return ratios
+
+
+def load_average():
+    return " ".join(f"{value:.1f}" for value in os.getloadavg())
 
 
 def parse_arguments(argv):
@@ -228,7 +246,8 @@ def main(argv=None):
             dashboard = Dashboard(session, arguments.dashboard, arguments.origin, arguments.cert_dir,
                                   arguments.port_wait)
             print(f"start-up: process start -> dashboard load report ({arguments.origin}/dashboard); "
-                  f"peak memory = VmHWM of the UI process; display {session.display}")
+                  f"peak memory = VmHWM of the UI process; display {session.display}; "
+                  f"load average {load_average()}")
             for _ in range(arguments.warmup):
                 for program in programs:
                     measure_once(session, dashboard, program, arguments.settle, arguments.timeout)
@@ -238,6 +257,7 @@ def main(argv=None):
                 results.append(run)
                 print(f"  {run.program:<10} {run.load_ms:8.1f} ms  {run.peak_kib / KIB_PER_MIB:7.1f} MiB", flush=True)
             print_summary(results, [program.name for program in programs])
+            print(f"load average at the end: {load_average()}")
     except BenchError as error:
         print(f"start-up benchmark: {error}", file=sys.stderr)
         return 1
