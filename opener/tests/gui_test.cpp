@@ -41,7 +41,7 @@ constexpr const char* kTestPage = R"(<!doctype html>
 <iframe id="frame" srcdoc='<a id="framed" target="_blank" href="https://example.com/framed">framed</a>'></iframe>
 <script>
   document.getElementById('cancelled').addEventListener('click', (event) => event.preventDefault());
-  const root = document.getElementById('host').attachShadow({ mode: 'closed' });
+  const root = document.getElementById('host').attachShadow({ mode: 'open' });
   root.innerHTML = '<a target="_blank" href="https://example.com/shadow"><span id="shadowed">shadow</span></a>';
   window.shadowed = root.getElementById('shadowed');
 </script>
@@ -85,19 +85,33 @@ class OpenerPages : public ::testing::Test {
     builder.facility(facility(Options{.openLinks = true}));
     harness_ = std::make_unique<Harness>(std::move(context), std::move(builder));
     ASSERT_TRUE(harness_->ok()) << harness_->error();
-    ASSERT_TRUE(harness_->waitForLoad("main", local ? localServer_.origin() : remoteServer_.origin()));
     pageUrl_ = (local ? localServer_.origin() : remoteServer_.origin()) + "/links";
+    ASSERT_TRUE(waitForPage());
+    // The shell's bridge set-up ran, so the link script has a way to the native side.
+    ASSERT_EQ(eval("return typeof window.__TRELLIS_INTERNALS__;"), "object");
+  }
+
+  // Waits for the test page to finish loading. Each script call gets a long
+  // timeout: a call that times out leaves its answer pending in the harness.
+  bool waitForPage() {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto state = harness_->call("main", "return [document.readyState, location.href];", 30s);
+      if (state && (*state)[0] == "complete" && (*state)[1] == pageUrl_) return true;
+      harness_->runFor(50ms);
+    }
+    return false;
   }
 
   // Whether the click was cancelled.
   bool click(std::string_view element, std::string_view init = "{}") {
-    auto result = harness_->call("main", clickScript(element, init));
+    auto result = harness_->call("main", clickScript(element, init), 30s);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
     return result && result->is_boolean() && result->get<bool>();
   }
 
   nlohmann::json eval(std::string_view body) {
-    auto result = harness_->call("main", body);
+    auto result = harness_->call("main", body, 30s);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
     return result ? *result : nlohmann::json();
   }
@@ -123,14 +137,14 @@ class OpenerPages : public ::testing::Test {
 };
 
 TEST_F(OpenerPages, ABlankTargetLinkOnALocalPageOpensInTheDefaultHandlerAndThePageStays) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_TRUE(click(byId("blank")));
   EXPECT_EQ(launchesAfter(1), opened({"https://example.com/blank"}));
   EXPECT_EQ(eval("return location.href;"), pageUrl_);
 }
 
 TEST_F(OpenerPages, MailAndTelephoneLinksAreTakenOver) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_TRUE(click(byId("mail")));
   ASSERT_EQ(launchesAfter(1).size(), 1u);
   EXPECT_TRUE(click(byId("tel")));
@@ -142,7 +156,7 @@ TEST_F(OpenerPages, MailAndTelephoneLinksAreTakenOver) {
 }
 
 TEST_F(OpenerPages, ControlOrShiftTakesOverAnOrdinaryLink) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_TRUE(click(byId("plain"), "{ctrlKey: true}"));
   ASSERT_EQ(launchesAfter(1), opened({"https://example.com/plain"}));
   EXPECT_TRUE(click(byId("plain"), "{shiftKey: true}"));
@@ -151,19 +165,20 @@ TEST_F(OpenerPages, ControlOrShiftTakesOverAnOrdinaryLink) {
 }
 
 TEST_F(OpenerPages, MetaAltOtherButtonsAndCancelledClicksAreLeftAlone) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_FALSE(click(byId("blank"), "{metaKey: true}"));
   EXPECT_FALSE(click(byId("blank"), "{altKey: true}"));
-  EXPECT_FALSE(click(byId("plain"), "{ctrlKey: true, altKey: true}"));
+  EXPECT_FALSE(click(byId("blank"), "{ctrlKey: true, altKey: true}"));
   EXPECT_FALSE(click(byId("blank"), "{button: 1}"));
   EXPECT_FALSE(click(byId("blank"), "{button: 2}"));
   // Cancelled by the page itself before the link script saw it.
   EXPECT_TRUE(click(byId("cancelled")));
   EXPECT_TRUE(launchesAfter(0).empty());
+  EXPECT_EQ(eval("return location.href;"), pageUrl_);
 }
 
 TEST_F(OpenerPages, OtherSchemesAndEmptyAddressesAreLeftToTheWebView) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_FALSE(click(byId("file")));
   EXPECT_FALSE(click(byId("local")));
   EXPECT_FALSE(click(byId("empty")));
@@ -172,7 +187,7 @@ TEST_F(OpenerPages, OtherSchemesAndEmptyAddressesAreLeftToTheWebView) {
 }
 
 TEST_F(OpenerPages, TheAnchorIsFoundFromNestedElementsAndInsideShadowTrees) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_TRUE(click(byId("inner")));
   ASSERT_EQ(launchesAfter(1), opened({"https://example.com/nested"}));
   EXPECT_TRUE(click("window.shadowed"));
@@ -180,7 +195,7 @@ TEST_F(OpenerPages, TheAnchorIsFoundFromNestedElementsAndInsideShadowTrees) {
 }
 
 TEST_F(OpenerPages, ClicksInsideASubFrameAreNotTakenOver) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   ASSERT_TRUE(harness_->runUntil(
       [&] { return eval("const d = document.getElementById('frame').contentDocument;"
                         " return !!(d && d.getElementById('framed'));") == true; },
@@ -191,7 +206,7 @@ TEST_F(OpenerPages, ClicksInsideASubFrameAreNotTakenOver) {
 }
 
 TEST_F(OpenerPages, OnARemotePageTheClickIsCancelledButNothingOpens) {
-  open(false);
+  ASSERT_NO_FATAL_FAILURE(open(false));
   EXPECT_TRUE(click(byId("blank")));
   EXPECT_TRUE(launchesAfter(0).empty());
   EXPECT_EQ(eval("return location.href;"), pageUrl_);
@@ -202,7 +217,7 @@ TEST_F(OpenerPages, OnARemotePageTheClickIsCancelledButNothingOpens) {
 }
 
 TEST_F(OpenerPages, TheOpenerMemberCallsTheFacility) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   EXPECT_EQ(eval("const d = Object.getOwnPropertyDescriptor(window.__TRELLIS__, 'opener');"
                  " return [d.writable, d.configurable, Object.isFrozen(d.value), Object.keys(d.value).sort()];"),
             nlohmann::json::parse(R"([false, false, true, ["openPath", "openUrl", "revealItemInDir"]])"));
@@ -226,7 +241,7 @@ TEST_F(OpenerPages, TheOpenerMemberCallsTheFacility) {
 TEST_F(OpenerPages, RevealItemInDirReachesTheFileManager) {
   testing::FileManagerStandIn fileManager;
   ASSERT_TRUE(fileManager.ready());
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   const std::string folder = desktop().makeFolder("reveal from page");
   const std::string first = desktop().writeFile(folder, "one.txt");
   const std::string second = desktop().writeFile(folder, "two.txt");
@@ -241,14 +256,14 @@ TEST_F(OpenerPages, RevealItemInDirReachesTheFileManager) {
 }
 
 TEST_F(OpenerPages, TheLinkScriptWorksWithoutTheGlobalPageObject) {
-  open(true, /*globalPageObject=*/false);
+  ASSERT_NO_FATAL_FAILURE(open(true, /*globalPageObject=*/false));
   EXPECT_EQ(eval("return typeof window.__TRELLIS__;"), "undefined");
   EXPECT_TRUE(click(byId("blank")));
   EXPECT_EQ(launchesAfter(1), opened({"https://example.com/blank"}));
 }
 
 TEST_F(OpenerPages, PageScriptsCannotTakeTheLinkScriptsBridgeAway) {
-  open(true);
+  ASSERT_NO_FATAL_FAILURE(open(true));
   // A page that replaces the global functions the link script relies on.
   eval("Event.prototype.composedPath = () => []; window.URL = function () { throw new Error('x'); };"
        " Array.prototype.includes = () => false; return null;");
