@@ -114,6 +114,9 @@ StandInDesktop::StandInDesktop() {
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   unsetenv("XDG_CURRENT_DESKTOP");
+  // No accessibility bus: it would be activated on the private bus and outlive it.
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GTK_A11Y", "none", 1);
   const char* path = getenv("PATH");
   setenv("PATH", ((root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   startBus();
