@@ -93,7 +93,15 @@ int App::run() {
   });
 }
 
+// Labels name windows, so two records with one label are refused before any
+// window opens: a failed start shows nothing.
 std::expected<void, Error> App::openWindows() {
+  std::set<std::string_view> labels;
+  for (const WindowSettings& settings : context_.settings.app.windows)
+    if (settings.create && !labels.insert(settings.label).second)
+      return std::unexpected(
+          Error{"WindowLabelAlreadyExists", "a window with label `" + settings.label + "` already exists"});
+
   const std::vector<std::string> scripts = pageScripts();
   for (const WindowSettings& settings : context_.settings.app.windows) {
     if (!settings.create) continue;

@@ -64,10 +64,6 @@ class GtkBackend final : public platform::Backend {
   std::expected<std::shared_ptr<Window>, Error> createWindow(const WindowSettings& settings,
                                                              const std::optional<Image>& icon,
                                                              const std::vector<std::string>& pageScripts) override {
-    for (const auto& [view, window] : windows_)
-      if (window->label() == settings.label)
-        return std::unexpected(Error{"WindowLabelAlreadyExists", "a window with label `" + settings.label + "` already exists"});
-
     GtkShellWindow::Setup setup;
     setup.context = context_.get();
     setup.pageScripts = &pageScripts;

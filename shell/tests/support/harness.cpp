@@ -52,11 +52,12 @@ std::expected<nlohmann::json, std::string> Harness::call(std::string_view label,
                                                          std::chrono::milliseconds timeout) {
   auto target = window(label);
   if (!target) return std::unexpected("no window labelled " + std::string(label));
-  std::optional<platform::Backend::ScriptResult> result;
-  app_->backend().evaluate(*target, std::string(body), [&result](platform::Backend::ScriptResult r) {
-    result = std::move(r);
+  // The answer may arrive after a timeout, so it lands in storage it shares.
+  auto result = std::make_shared<std::optional<platform::Backend::ScriptResult>>();
+  app_->backend().evaluate(*target, std::string(body), [result](platform::Backend::ScriptResult r) {
+    *result = std::move(r);
   });
-  if (!runUntil([&result] { return result.has_value(); }, timeout)) return std::unexpected("script timed out");
+  if (!runUntil([&result] { return result->has_value(); }, timeout)) return std::unexpected("script timed out");
   if (!*result) return std::unexpected(result->error());
   auto parsed = nlohmann::json::parse(**result, nullptr, false);
   if (parsed.is_discarded()) return std::unexpected("result is not JSON: " + **result);
