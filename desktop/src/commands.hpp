@@ -19,8 +19,4 @@ std::string greet(std::string_view name);
 // detail text of why it cannot be read.
 std::expected<std::string_view, std::string> greetNameArgument(const trellis::Payload& payload);
 
-// The kind of a JSON value that is not a string, as argument errors name it
-// ("null", "boolean `true`", "integer `42`", "floating point `1.5`", "sequence", "map").
-std::string jsonKindText(const trellis::Json& value);
-
 }  // namespace larkspan

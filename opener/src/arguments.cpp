@@ -1,11 +1,14 @@
 #include "arguments.hpp"
 
 #include "failure_texts.hpp"
+#include "trellis/bridge/arguments.hpp"
 
 namespace opener {
 namespace {
 
 using trellis::Json;
+using trellis::bridge::invalidArgs;
+using trellis::bridge::invalidTypeDetail;
 
 constexpr std::string_view kUrlKey = "url";
 constexpr std::string_view kPathKey = "path";
@@ -17,8 +20,8 @@ constexpr std::string_view kWithKey = "with";
 std::expected<const Json*, std::string> argumentObject(const trellis::Payload& payload, std::string_view command,
                                                        std::string_view key) {
   const auto* json = std::get_if<Json>(&payload);
-  if (json == nullptr) return std::unexpected(texts::invalidArgs(key, command, texts::bytesPayload(command, key)));
-  if (!json->is_object()) return std::unexpected(texts::invalidArgs(key, command, texts::missingKey(command, key)));
+  if (json == nullptr) return std::unexpected(invalidArgs(key, command, trellis::bridge::bytesPayloadDetail(command, key)));
+  if (!json->is_object()) return std::unexpected(invalidArgs(key, command, trellis::bridge::missingKeyDetail(command, key)));
   return json;
 }
 
@@ -26,15 +29,16 @@ std::expected<const Json*, std::string> argumentObject(const trellis::Payload& p
 // holding one would reach the handler shorter than it was checked.
 std::expected<std::string, std::string> textValue(const Json& value, std::string_view command, std::string_view key) {
   if (!value.is_string())
-    return std::unexpected(texts::invalidArgs(key, command, texts::invalidType(jsonKindText(value), texts::kExpectedString)));
+    return std::unexpected(invalidArgs(key, command, invalidTypeDetail(value, texts::kExpectedString)));
   const auto& text = value.get_ref<const std::string&>();
-  if (text.find('\0') != std::string::npos) return std::unexpected(texts::invalidArgs(key, command, texts::kNulInText));
+  if (text.find('\0') != std::string::npos) return std::unexpected(invalidArgs(key, command, texts::kNulInText));
   return text;
 }
 
 std::expected<std::string, std::string> requiredText(const Json& object, std::string_view command, std::string_view key) {
   const auto member = object.find(key);
-  if (member == object.end()) return std::unexpected(texts::invalidArgs(key, command, texts::missingKey(command, key)));
+  if (member == object.end())
+    return std::unexpected(invalidArgs(key, command, trellis::bridge::missingKeyDetail(command, key)));
   return textValue(*member, command, key);
 }
 
@@ -51,27 +55,11 @@ std::expected<std::optional<std::string>, std::string> optionalText(const Json& 
 std::expected<std::string, std::string> requiredPath(const Json& object, std::string_view command,
                                                      std::string_view key) {
   auto path = requiredText(object, command, key);
-  if (path && path->empty()) return std::unexpected(texts::invalidArgs(key, command, texts::kEmptyText));
+  if (path && path->empty()) return std::unexpected(invalidArgs(key, command, texts::kEmptyText));
   return path;
 }
 
 }  // namespace
-
-std::string jsonKindText(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::string: return "string";
-    case Json::value_t::binary: return "byte array";
-    case Json::value_t::discarded: break;
-  }
-  return "unit";
-}
 
 std::expected<OpenUrlArgs, std::string> readOpenUrlArgs(const trellis::Payload& payload) {
   auto object = argumentObject(payload, kOpenUrl, kUrlKey);
@@ -97,14 +85,14 @@ std::expected<RevealArgs, std::string> readRevealArgs(const trellis::Payload& pa
   auto object = argumentObject(payload, kRevealItemInDir, kPathsKey);
   if (!object) return std::unexpected(std::move(object.error()));
   const auto invalid = [](std::string_view detail) {
-    return std::unexpected(texts::invalidArgs(kPathsKey, kRevealItemInDir, detail));
+    return std::unexpected(invalidArgs(kPathsKey, kRevealItemInDir, detail));
   };
   const auto member = (*object)->find(kPathsKey);
-  if (member == (*object)->end()) return invalid(texts::missingKey(kRevealItemInDir, kPathsKey));
+  if (member == (*object)->end()) return invalid(trellis::bridge::missingKeyDetail(kRevealItemInDir, kPathsKey));
   // One path may come on its own instead of as a list of one.
   const std::vector<Json> single = member->is_string() ? std::vector<Json>{*member} : std::vector<Json>{};
   if (!member->is_string() && !member->is_array())
-    return invalid(texts::invalidType(jsonKindText(*member), texts::kExpectedPathOrPaths));
+    return invalid(invalidTypeDetail(*member, texts::kExpectedPathOrPaths));
   const auto& elements = member->is_string() ? single : member->get_ref<const Json::array_t&>();
   if (elements.empty()) return invalid(texts::kNoPaths);
   RevealArgs result;

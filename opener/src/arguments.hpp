@@ -36,8 +36,4 @@ std::expected<OpenPathArgs, std::string> readOpenPathArgs(const trellis::Payload
 // {paths: string | string[]}
 std::expected<RevealArgs, std::string> readRevealArgs(const trellis::Payload& payload);
 
-// How argument errors name a JSON value that has the wrong type
-// ("null", "boolean `true`", "integer `42`", "floating point `1.5`", "sequence", "map", "string").
-std::string jsonKindText(const trellis::Json& value);
-
 }  // namespace opener

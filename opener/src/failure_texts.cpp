@@ -8,23 +8,6 @@ std::string notAllowedToOpenUrl(std::string_view url, std::optional<std::string_
   return text;
 }
 
-std::string invalidArgs(std::string_view key, std::string_view command, std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
-}
-
-std::string missingKey(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string bytesPayload(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " expected a value for key " + std::string(key) +
-         " but the IPC call used a bytes payload";
-}
-
-std::string invalidType(std::string_view found, std::string_view expected) {
-  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
-}
-
 std::string cannotOpenUrl(std::string_view url, std::string_view reason) {
   return "Failed to open url " + std::string(url) + ": " + std::string(reason);
 }

@@ -10,13 +10,7 @@ namespace opener::texts {
 // "Not allowed to open url <url>", plus " with <program>" when one was named.
 std::string notAllowedToOpenUrl(std::string_view url, std::optional<std::string_view> program);
 
-// "invalid args `<key>` for command `<command>`: <detail>"
-std::string invalidArgs(std::string_view key, std::string_view command, std::string_view detail);
-
-// Details of invalid arguments.
-std::string missingKey(std::string_view command, std::string_view key);
-std::string bytesPayload(std::string_view command, std::string_view key);
-std::string invalidType(std::string_view found, std::string_view expected);
+// Details of invalid arguments, beyond the shell's own (trellis/bridge/arguments.hpp).
 inline constexpr std::string_view kExpectedString = "a string";
 inline constexpr std::string_view kExpectedPathOrPaths = "a string or a sequence of strings";
 inline constexpr std::string_view kNoPaths = "expected at least one path";
