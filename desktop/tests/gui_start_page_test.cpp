@@ -168,6 +168,11 @@ class GuiGreetingForm : public ::testing::Test {
     EXPECT_TRUE(answer.has_value()) << answer.error();
     return answer.value_or(nlohmann::json());
   }
+  // Key events reach the page asynchronously, after xdotool has ended.
+  bool inputBecomes(const std::string& text) {
+    return harness_->runUntil(
+        [&] { return page("return document.querySelector('#greet-input').value;") == text; }, 10s);
+  }
   bool messageBecomes(const std::string& text) {
     return harness_->runUntil(
         [&] { return page("return document.querySelector('#greet-msg').textContent;") == text; }, 10s);
@@ -182,7 +187,7 @@ class GuiGreetingForm : public ::testing::Test {
 TEST_F(GuiGreetingForm, EnterShowsTheAnswerAsText) {
   const std::string name = "<b>Ada</b> & co";
   typeIntoInput(name);
-  ASSERT_EQ(page("return document.querySelector('#greet-input').value;"), name) << "the typed keys did not arrive";
+  ASSERT_TRUE(inputBecomes(name)) << "the typed keys did not arrive";
   tool({"xdotool", "key", "Return"});
   ASSERT_TRUE(messageBecomes(greeting(name)));
   // Shown literally: no element was made from the markup, and the page did not reload.
@@ -193,11 +198,12 @@ TEST_F(GuiGreetingForm, EnterShowsTheAnswerAsText) {
 
 TEST_F(GuiGreetingForm, TheButtonSubmitsAndAnEmptyNameIsGreeted) {
   typeIntoInput("Bob");
+  ASSERT_TRUE(inputBecomes("Bob"));
   clickAt(button_);
   ASSERT_TRUE(messageBecomes(greeting("Bob")));
 
   typeIntoInput("");
-  ASSERT_EQ(page("return document.querySelector('#greet-input').value;"), "");
+  ASSERT_TRUE(inputBecomes(""));
   clickAt(button_);
   ASSERT_TRUE(messageBecomes(greeting("")));
   EXPECT_EQ(page("return location.href;"), kStartPage);
@@ -205,6 +211,7 @@ TEST_F(GuiGreetingForm, TheButtonSubmitsAndAnEmptyNameIsGreeted) {
 
 TEST_F(GuiGreetingForm, TwoQuickSubmissionsEndWithTheLastAnswer) {
   typeIntoInput("first");
+  ASSERT_TRUE(inputBecomes("first"));
   tool({"xdotool", "key", "Return", "ctrl+a", "BackSpace", "s", "e", "c", "o", "n", "d", "Return"});
   ASSERT_TRUE(messageBecomes(greeting("second")));
   harness_->runFor(500ms);

@@ -247,17 +247,19 @@ std::expected<Screenshot, std::string> Screenshot::parsePpm(std::string_view byt
   const auto width = ppmNumber(bytes, at);
   const auto height = ppmNumber(bytes, at);
   const auto maxValue = ppmNumber(bytes, at);
-  if (!width || !height || !maxValue || *maxValue != 255 || *width <= 0 || *height <= 0) {
+  if (!width || !height || !maxValue || (*maxValue != 255 && *maxValue != 65535) || *width <= 0 || *height <= 0) {
     return std::unexpected(std::string("unsupported PPM header"));
   }
   ++at;  // the single white-space byte before the pixels
-  const std::size_t size = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 3;
-  if (bytes.size() < at + size) return std::unexpected(std::string("truncated PPM image"));
+  // 16-bit samples are big-endian; their high byte is the 8-bit value.
+  const std::size_t sampleBytes = *maxValue == 255 ? 1 : 2;
+  const std::size_t samples = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 3;
+  if (bytes.size() < at + samples * sampleBytes) return std::unexpected(std::string("truncated PPM image"));
   Screenshot shot;
   shot.width_ = *width;
   shot.height_ = *height;
-  shot.rgb_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+  shot.rgb_.resize(samples);
+  for (std::size_t i = 0; i < samples; ++i) shot.rgb_[i] = static_cast<std::uint8_t>(bytes[at + i * sampleBytes]);
   return shot;
 }
 
