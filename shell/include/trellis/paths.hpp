@@ -22,10 +22,10 @@ struct UserFolders {
 // variables (empty or relative values are ignored, as XDG requires).
 struct FolderEnvironment {
   std::string home;
-  std::optional<std::string> xdgDataHome;
-  std::optional<std::string> xdgConfigHome;
-  std::optional<std::string> xdgCacheHome;
-  std::optional<std::string> xdgStateHome;
+  std::optional<std::string> xdgDataHome = std::nullopt;
+  std::optional<std::string> xdgConfigHome = std::nullopt;
+  std::optional<std::string> xdgCacheHome = std::nullopt;
+  std::optional<std::string> xdgStateHome = std::nullopt;
 };
 
 UserFolders userFolders(Platform platform, const FolderEnvironment& env, std::string_view identifier);

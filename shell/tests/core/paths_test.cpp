@@ -8,7 +8,7 @@ using trellis::FolderEnvironment;
 using trellis::Platform;
 
 TEST(UserFolders, MacOSUsesTheLibraryFolders) {
-  const auto folders = trellis::userFolders(Platform::MacOS, {"/Users/ada"}, "com.larkspan.desktop");
+  const auto folders = trellis::userFolders(Platform::MacOS, {.home = "/Users/ada"}, "com.larkspan.desktop");
   EXPECT_EQ(folders.data, "/Users/ada/Library/Application Support/com.larkspan.desktop");
   EXPECT_EQ(folders.localData, "/Users/ada/Library/Application Support/com.larkspan.desktop");
   EXPECT_EQ(folders.config, "/Users/ada/Library/Application Support/com.larkspan.desktop");
@@ -23,7 +23,7 @@ TEST(UserFolders, LinuxFollowsXdgWithItsDefaults) {
   };
   const std::string id = "com.larkspan.desktop";
   const Case cases[] = {
-      {{"/home/ada"},
+      {{.home = "/home/ada"},
        {"/home/ada/.local/share/" + id, "/home/ada/.local/share/" + id, "/home/ada/.config/" + id,
         "/home/ada/.cache/" + id, "/home/ada/.local/state/" + id + "/logs"}},
       {{"/home/ada", "/xdg/data", "/xdg/config", "/xdg/cache", "/xdg/state"},

@@ -58,9 +58,10 @@ std::expected<nlohmann::json, std::string> Harness::call(std::string_view label,
     *result = std::move(r);
   });
   if (!runUntil([&result] { return result->has_value(); }, timeout)) return std::unexpected("script timed out");
-  if (!*result) return std::unexpected(result->error());
-  auto parsed = nlohmann::json::parse(**result, nullptr, false);
-  if (parsed.is_discarded()) return std::unexpected("result is not JSON: " + **result);
+  const platform::Backend::ScriptResult& answer = **result;
+  if (!answer) return std::unexpected(answer.error());
+  auto parsed = nlohmann::json::parse(*answer, nullptr, false);
+  if (parsed.is_discarded()) return std::unexpected("result is not JSON: " + *answer);
   return parsed;
 }
 

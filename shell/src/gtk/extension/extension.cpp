@@ -159,9 +159,19 @@ std::string validUtf8OrEmpty(const char* text) {
   return text != nullptr && g_utf8_validate(text, -1, nullptr) ? std::string(text) : std::string();
 }
 
-// raw(key, command, contentType, body, resolve, reject)
+// Whether the command name converted to UTF-8 whole: JavaScript strings may
+// hold lone surrogates, which the conversion cannot carry and cuts off.
+bool commandConvertedWhole(JSCValue* command, JSCValue* lengthInUnits) {
+  GCharPtr text(jsc_value_to_string(command));
+  if (!text) return false;
+  glong units = 0;
+  GFree{}(g_utf8_to_utf16(text.get(), -1, nullptr, &units, nullptr));
+  return jsc_value_is_number(lengthInUnits) && units == jsc_value_to_int32(lengthInUnits);
+}
+
+// raw(key, command, contentType, body, resolve, reject, commandLengthInUtf16Units)
 void onRawCall(GPtrArray* arguments, gpointer data) {
-  if (arguments->len < 6) return;
+  if (arguments->len < 7) return;
   auto argument = [&](guint index) { return static_cast<JSCValue*>(g_ptr_array_index(arguments, index)); };
   if (!jsc_value_is_function(argument(4)) || !jsc_value_is_function(argument(5))) return;
   auto call = std::make_unique<PendingCall>(PendingCall{retain(argument(4)), retain(argument(5))});
@@ -169,6 +179,10 @@ void onRawCall(GPtrArray* arguments, gpointer data) {
   auto live = liveBinding(*static_cast<Binding*>(data));
   if (!live) return;  // another document or a vanished frame: dropped
   if (!jsc_value_is_string(argument(0)) || !jsc_value_is_string(argument(1)) || !jsc_value_is_string(argument(2))) {
+    return;
+  }
+  if (!commandConvertedWhole(argument(1), argument(6))) {
+    rejectWithText(*call, bridge::texts::kCommandNameNotUtf8);
     return;
   }
   gsize bodySize = 0;
