@@ -21,16 +21,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "startup"))
 
-from session import BenchError, Session, end_process, median, spawn  # noqa: E402
+from session import BenchError, Session, programs_of, end_process, median, spawn  # noqa: E402
 
 RATIO_GOAL = 1.15
 MINIMUM_CALLS = 3000
-
-
-@dataclass
-class Program:
-    name: str
-    path: Path
 
 
 @dataclass
@@ -151,23 +145,10 @@ def parse_arguments(argv):
     return arguments
 
 
-def programs_of(arguments):
-    programs = [Program("baseline", arguments.baseline)]
-    if not arguments.baseline_only:
-        if arguments.app is None or not arguments.app.is_file():
-            raise BenchError(f"the larkspan_roundtrip program is not built ({arguments.app}); use "
-                             "--baseline-only to measure the baseline alone")
-        programs.insert(0, Program("larkspan", arguments.app))
-    for program in programs:
-        if not program.path.is_file():
-            raise BenchError(f"{program.name}: no such program {program.path}")
-    return programs
-
-
 def main(argv=None):
     arguments = parse_arguments(argv)
     try:
-        programs = programs_of(arguments)
+        programs = programs_of(arguments.app, arguments.baseline, arguments.baseline_only, "larkspan_roundtrip")
         with Session() as session:
             print(f"round trip: {arguments.calls} sequential calls a round after {arguments.warmup} warm-up calls, "
                   f"timed in the page; display {session.display}; load average {load_average()}")

@@ -26,19 +26,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from session import BenchError, Session, end_process, median, peak_memory_kib, spawn  # noqa: E402
+from session import BenchError, Session, programs_of, end_process, median, peak_memory_kib, spawn  # noqa: E402
 
 TIME_RATIO_GOAL = 1.10
 MEMORY_GOAL_MIB = 10.0
 POLL_SECONDS = 0.05
 DASHBOARD_READY_TIMEOUT = 15.0
 KIB_PER_MIB = 1024.0
-
-
-@dataclass
-class Program:
-    name: str
-    path: Path
 
 
 @dataclass
@@ -225,23 +219,10 @@ def parse_arguments(argv):
     return arguments
 
 
-def programs_of(arguments):
-    programs = [Program("baseline", arguments.baseline)]
-    if not arguments.baseline_only:
-        if arguments.app is None or not arguments.app.is_file():
-            raise BenchError(f"the larkspan binary is not built ({arguments.app}); use --baseline-only "
-                             "to measure the baseline alone")
-        programs.insert(0, Program("larkspan", arguments.app))
-    for program in programs:
-        if not program.path.is_file():
-            raise BenchError(f"{program.name}: no such program {program.path}")
-    return programs
-
-
 def main(argv=None):
     arguments = parse_arguments(argv)
     try:
-        programs = programs_of(arguments)
+        programs = programs_of(arguments.app, arguments.baseline, arguments.baseline_only, "larkspan")
         with Session() as session:
             dashboard = Dashboard(session, arguments.dashboard, arguments.origin, arguments.cert_dir,
                                   arguments.port_wait)

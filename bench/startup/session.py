@@ -6,6 +6,7 @@ name. The driver makes itself a child subreaper, so WebKit helper processes
 that outlive a killed UI process are re-parented to it and ended as well.
 """
 
+from dataclasses import dataclass
 import contextlib
 import ctypes
 import ctypes.util
@@ -219,3 +220,23 @@ def _read_line(fd, timeout, failure):
             raise BenchError(failure)
         data += chunk
     return data.decode().strip()
+
+
+@dataclass
+class Program:
+    name: str
+    path: Path
+
+
+def programs_of(app, baseline, baseline_only, app_target):
+    """Larkspan's program (unless only the baseline is measured) and the baseline's, both checked to exist."""
+    programs = [Program("baseline", baseline)]
+    if not baseline_only:
+        if app is None or not app.is_file():
+            raise BenchError(f"the {app_target} program is not built ({app}); use --baseline-only "
+                             "to measure the baseline alone")
+        programs.insert(0, Program("larkspan", app))
+    for program in programs:
+        if not program.path.is_file():
+            raise BenchError(f"{program.name}: no such program {program.path}")
+    return programs

@@ -9,33 +9,15 @@
 #include <memory>
 
 #include "failure_texts.hpp"
+#include "gtk/gobject.hpp"
 #include "system_handler.hpp"
 
 namespace opener {
 namespace {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
-struct GFree {
-  void operator()(gpointer data) const { g_free(data); }
-};
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error) g_error_free(error);
-  }
-};
-struct GVariantUnref {
-  void operator()(GVariant* value) const {
-    if (value) g_variant_unref(value);
-  }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, GObjectUnref>;
-using GText = std::unique_ptr<char, GFree>;
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using trellis::gtk::Ref;
+using GText = trellis::gtk::GCharPtr;
+using ErrorPtr = trellis::gtk::GErrorPtr;
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
@@ -127,7 +109,7 @@ void revealByOpeningFolders(std::unique_ptr<Reveal> reveal) {
 void onItemsShown(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
   GError* raw = nullptr;
-  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+  trellis::gtk::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
   ErrorPtr error(raw);
   if (!reply) return revealByOpeningFolders(std::move(reveal));
   reveal->done({});

@@ -18,12 +18,10 @@ import http.server
 import json
 import os
 import secrets
-import signal
 import socket
 import ssl
 import string
 import sys
-import threading
 import urllib.parse
 from http import HTTPStatus
 from http.cookies import CookieError, SimpleCookie
@@ -33,7 +31,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from certificate import CertificateError, ensure_certificate  # noqa: E402
 from records import Records  # noqa: E402
-from watchdog import start_watchdog  # noqa: E402
+from serving import serve_until_stopped  # noqa: E402
 
 DEFAULT_PORT = 47443
 DEFAULT_CERT_DIR = Path.home() / ".cache" / "larkspan-dashboard"
@@ -356,23 +354,7 @@ def main(argv=None):
         print(f"dashboard: cannot listen on {arguments.host}:{arguments.port}: {error}", file=sys.stderr)
         return 1
 
-    stop = threading.Event()
-    for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signal_number, lambda *_: stop.set())
-    if arguments.parent_pid is not None:
-        start_watchdog(arguments.parent_pid, stop.set)
-
-    threads = [threading.Thread(target=server.serve_forever, name="serve", daemon=True) for server in servers]
-    for thread in threads:
-        thread.start()
-    print(f"ready {port}", flush=True)
-
-    # Wait in short steps: Python runs signal handlers only between them.
-    while not stop.wait(0.5):
-        pass
-    for server in servers:
-        server.shutdown()
-        server.server_close()
+    serve_until_stopped(servers, port, arguments.parent_pid)
     return 0
 
 

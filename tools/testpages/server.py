@@ -11,11 +11,9 @@ standard output once it listens; ends on SIGTERM or when PID ends.
 
 import argparse
 import http.server
-import signal
 import socket
 import ssl
 import sys
-import threading
 from http import HTTPStatus
 from pathlib import Path
 
@@ -23,7 +21,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "dashboard"))
 
 from certificate import CertificateError, ensure_certificate  # noqa: E402
-from watchdog import start_watchdog  # noqa: E402
+from serving import serve_until_stopped  # noqa: E402
 
 PAGE_DIR = HERE / "pages"
 CONTENT_TYPES = {
@@ -124,20 +122,7 @@ def main(argv=None):
         print(f"testpages: cannot listen on port {arguments.port}: {error}", file=sys.stderr)
         return 1
 
-    stop = threading.Event()
-    for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signal_number, lambda *_: stop.set())
-    if arguments.parent_pid is not None:
-        start_watchdog(arguments.parent_pid, stop.set)
-    for server in servers:
-        threading.Thread(target=server.serve_forever, name="serve", daemon=True).start()
-    print(f"ready {port}", flush=True)
-
-    while not stop.wait(0.5):
-        pass
-    for server in servers:
-        server.shutdown()
-        server.server_close()
+    serve_until_stopped(servers, port, arguments.parent_pid)
     return 0
 
 

@@ -1,5 +1,6 @@
 // RAII owners for GLib and GObject references, so feature code never calls
-// g_object_unref or g_free by hand.
+// g_object_unref or g_free by hand. Shared by the backend and the facilities
+// that talk to GLib directly (the opener's system handler).
 #pragma once
 
 #include <memory>
@@ -20,6 +21,11 @@ struct GFree {
 struct GErrorFree {
   void operator()(GError* error) const {
     if (error) g_error_free(error);
+  }
+};
+struct GVariantUnref {
+  void operator()(GVariant* value) const {
+    if (value) g_variant_unref(value);
   }
 };
 struct GBytesUnref {
@@ -48,5 +54,6 @@ Ref<T> retain(T* object) {
 using GCharPtr = std::unique_ptr<char, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 }  // namespace trellis::gtk
