@@ -19,7 +19,6 @@ import json
 import os
 import secrets
 import socket
-import ssl
 import string
 import sys
 import urllib.parse
@@ -31,7 +30,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from certificate import CertificateError, ensure_certificate  # noqa: E402
 from records import Records  # noqa: E402
-from serving import serve_until_stopped  # noqa: E402
+from serving import TlsThreadingServer, serve_until_stopped, tls_server_context  # noqa: E402
 
 DEFAULT_PORT = 47443
 DEFAULT_CERT_DIR = Path.home() / ".cache" / "larkspan-dashboard"
@@ -46,7 +45,6 @@ MAX_BODY_BYTES = 64 * 1024
 MAX_DISCARDED_BYTES = 1024 * 1024
 COMMAND_POLL_SECONDS = 20
 CONNECTION_IDLE_SECONDS = 30
-TLS_HANDSHAKE_SECONDS = 10
 
 # Inspection endpoints are left out of the request log so that polling them
 # does not bury the page's own requests.
@@ -253,37 +251,12 @@ class DashboardHandler(http.server.BaseHTTPRequestHandler):
     }
 
 
-class TlsThreadingServer(http.server.ThreadingHTTPServer):
-    """Serves each connection on its own thread, TLS handshake included, so a
-    slow or broken client never stalls the accept loop."""
-
-    daemon_threads = True
+class DashboardServer(TlsThreadingServer):
+    """One listening socket of the dashboard; its handlers reach the shared app."""
 
     def __init__(self, address, app, family):
-        self.address_family = family
         self.app = app
-        super().__init__(address, DashboardHandler)
-
-    def finish_request(self, request, client_address):
-        request.settimeout(TLS_HANDSHAKE_SECONDS)
-        try:
-            tls = self.app.tls_context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            return
-        try:
-            tls.settimeout(CONNECTION_IDLE_SECONDS)
-            super().finish_request(tls, client_address)
-        finally:
-            try:
-                tls.close()
-            except OSError:
-                pass
-
-    def handle_error(self, request, client_address):
-        # Clients that hang up mid-answer (a page navigating away while it
-        # long-polls) are normal here and not worth a traceback.
-        if self.app.verbose:
-            super().handle_error(request, client_address)
+        super().__init__(address, family, DashboardHandler, app.tls_context, CONNECTION_IDLE_SECONDS, app.verbose)
 
 
 class DashboardApp:
@@ -293,9 +266,7 @@ class DashboardApp:
         self.template, self.static = load_page_files()
         self.records = Records()
         self.verbose = verbose
-        self.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self.tls_context.minimum_version = ssl.TLSVersion.TLSv1_2
-        self.tls_context.load_cert_chain(cert_paths.cert, cert_paths.key)
+        self.tls_context = tls_server_context(cert_paths)
 
 
 def listen(app, host, port):
@@ -304,15 +275,15 @@ def listen(app, host, port):
     Returns the servers and the port they share (useful with port 0)."""
     servers = []
     if host == "localhost":
-        servers.append(TlsThreadingServer(("127.0.0.1", port), app, socket.AF_INET))
+        servers.append(DashboardServer(("127.0.0.1", port), app, socket.AF_INET))
         port = servers[0].server_address[1]
         try:
-            servers.append(TlsThreadingServer(("::1", port), app, socket.AF_INET6))
+            servers.append(DashboardServer(("::1", port), app, socket.AF_INET6))
         except OSError:
             pass  # no IPv6 loopback here; "localhost" then means 127.0.0.1 alone
     else:
         family = socket.AF_INET6 if ":" in host else socket.AF_INET
-        servers.append(TlsThreadingServer((host, port), app, family))
+        servers.append(DashboardServer((host, port), app, family))
         port = servers[0].server_address[1]
     return servers, port
 

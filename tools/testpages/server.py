@@ -12,7 +12,6 @@ standard output once it listens; ends on SIGTERM or when PID ends.
 import argparse
 import http.server
 import socket
-import ssl
 import sys
 from http import HTTPStatus
 from pathlib import Path
@@ -21,14 +20,13 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "dashboard"))
 
 from certificate import CertificateError, ensure_certificate  # noqa: E402
-from serving import serve_until_stopped  # noqa: E402
+from serving import TlsThreadingServer, serve_until_stopped, tls_server_context  # noqa: E402
 
 PAGE_DIR = HERE / "pages"
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
 }
-TLS_HANDSHAKE_SECONDS = 10
 
 
 def load_pages():
@@ -62,32 +60,10 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
     do_HEAD = do_GET
 
 
-class TlsServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
+class TlsServer(TlsThreadingServer):
     def __init__(self, address, family, pages, tls_context):
-        self.address_family = family
         self.pages = pages
-        self.tls_context = tls_context
-        super().__init__(address, PageHandler)
-
-    def finish_request(self, request, client_address):
-        request.settimeout(TLS_HANDSHAKE_SECONDS)
-        try:
-            tls = self.tls_context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            return
-        try:
-            tls.settimeout(None)
-            super().finish_request(tls, client_address)
-        finally:
-            try:
-                tls.close()
-            except OSError:
-                pass
-
-    def handle_error(self, request, client_address):
-        pass  # a page that navigates away mid-answer is normal here
+        super().__init__(address, family, PageHandler, tls_context)
 
 
 def listen(port, pages, tls_context):
@@ -113,9 +89,7 @@ def main(argv=None):
     except (CertificateError, OSError) as error:
         print(f"testpages: cannot prepare the certificate: {error}", file=sys.stderr)
         return 1
-    tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls_context.minimum_version = ssl.TLSVersion.TLSv1_2
-    tls_context.load_cert_chain(cert_paths.cert, cert_paths.key)
+    tls_context = tls_server_context(cert_paths)
     try:
         servers, port = listen(arguments.port, load_pages(), tls_context)
     except OSError as error:
