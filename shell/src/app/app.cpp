@@ -11,14 +11,9 @@
 #include "trellis/report.hpp"
 
 namespace trellis {
-namespace {
-
-constexpr const char* kLocalScheme = "trellis";
-
-}  // namespace
 
 App::App(Context context, Builder::Parts parts) : context_(std::move(context)), parts_(std::move(parts)) {
-  customSchemes_.insert(kLocalScheme);
+  customSchemes_.insert(std::string(bridge::kLocalScheme));
 }
 
 App::~App() {
@@ -32,7 +27,7 @@ std::expected<void, Error> App::build() {
   platform::RuntimeOptions options;
   options.identifier = context_.settings.identifier;
   options.productName = context_.settings.productName.value_or(context_.package.name);
-  options.localScheme = kLocalScheme;
+  options.localScheme = bridge::kLocalScheme;
   options.certificate = parts_.certificate;
   if (auto created = backend_->createRuntime(options, hooks()); !created) return created;
 
@@ -53,16 +48,16 @@ std::expected<void, Error> App::installDefaultMenu() {
 std::expected<void, Error> App::initializeFacilities() {
   shellFacilities_ = facilities::shellFacilities();
   std::vector<Facility*> all;
-  for (auto& facility : shellFacilities_) {
-    all.push_back(facility.get());
-    if (auto done = facility->initialize(*this); !done)
-      return std::unexpected(Error{"FacilityInitialization", std::string(facility->name()) + ": " + done.error()});
-  }
-  for (auto& facility : parts_.facilities) {
-    all.push_back(facility.get());
-    if (auto done = facility->initialize(*this); !done)
-      return std::unexpected(Error{"FacilityInitialization", std::string(facility->name()) + ": " + done.error()});
-  }
+  auto initializeEach = [this, &all](std::vector<std::unique_ptr<Facility>>& facilities) -> std::expected<void, Error> {
+    for (auto& facility : facilities) {
+      all.push_back(facility.get());
+      if (auto done = facility->initialize(*this); !done)
+        return std::unexpected(Error{"FacilityInitialization", std::string(facility->name()) + ": " + done.error()});
+    }
+    return {};
+  };
+  if (auto done = initializeEach(shellFacilities_); !done) return done;
+  if (auto done = initializeEach(parts_.facilities); !done) return done;
 
   auto key = bridge::BridgeKey::generate();
   if (!key) return std::unexpected(Error{"BridgeKey", key.error()});
