@@ -13,7 +13,6 @@ to the baseline's. Goal: within 1.15x.
 
 import argparse
 import json
-import os
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -21,7 +20,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "startup"))
 
-from session import BenchError, Session, programs_of, end_process, median, spawn  # noqa: E402
+from session import (BenchError, Session, alternating, end_process, load_average, median, pair_ratios,  # noqa: E402
+                     programs_of, spawn)
 
 RATIO_GOAL = 1.15
 MINIMUM_CALLS = 3000
@@ -72,15 +72,6 @@ def parse_result(name, output):
         raise BenchError(f"{name} printed an unreadable result {lines[-1]!r}: {error}") from error
 
 
-def load_average():
-    return " ".join(f"{value:.1f}" for value in os.getloadavg())
-
-
-def alternating(programs, rounds):
-    for index in range(rounds):
-        yield from (programs if index % 2 == 0 else list(reversed(programs)))
-
-
 def print_round(result):
     print(f"  {result.program:<10} {result.calls:>6} calls {result.total_ms:9.1f} ms "
           f"{result.calls_per_second:9.0f} calls/s  median {result.median_us:7.1f} us  "
@@ -109,23 +100,13 @@ def print_summary(results, names):
     print(f"round-trip ratio larkspan/baseline (time per call, median calls/s): {ratio:.3f} "
           f"(goal <= {RATIO_GOAL:.2f}): {verdict(ratio)}")
     print(f"  ratio of the median per-call times (blocks):        {ratio_median:.3f}")
-    print(f"  median of the back-to-back pair ratios:             {median(pair_ratios(results)):.3f}")
+    print(f"  median of the back-to-back pair ratios:             {median(pair_ratios(results, lambda result: result.mean_us)):.3f}")
     print(f"  ratio of the best rounds ({best['larkspan']:.0f} vs {best['baseline']:.0f} calls/s): "
           f"{best_ratio:.3f} ({verdict(best_ratio)})")
 
 
 def verdict(ratio):
     return "met" if ratio <= RATIO_GOAL else "MISSED"
-
-
-def pair_ratios(results):
-    """Larkspan's time per call over the baseline's, for each pair of rounds run back to back."""
-    ratios = []
-    for first, second in zip(results[0::2], results[1::2]):
-        by_name = {first.program: first, second.program: second}
-        if set(by_name) == {"larkspan", "baseline"}:
-            ratios.append(by_name["larkspan"].mean_us / by_name["baseline"].mean_us)
-    return ratios
 
 
 def parse_arguments(argv):

@@ -26,7 +26,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from session import BenchError, Session, programs_of, end_process, median, peak_memory_kib, spawn  # noqa: E402
+from session import (BenchError, Session, alternating, end_process, load_average, median, pair_ratios,  # noqa: E402
+                     peak_memory_kib, programs_of, spawn)
 
 TIME_RATIO_GOAL = 1.10
 MEMORY_GOAL_MIB = 10.0
@@ -152,12 +153,6 @@ def tail(path, lines=5):
     return " | ".join(text[-lines:]) or "(no output)"
 
 
-def alternating(programs, runs):
-    """Pairs in turn order A B, B A, A B, ... so drift over the run hits both alike."""
-    for index in range(runs):
-        yield from (programs if index % 2 == 0 else list(reversed(programs)))
-
-
 def print_summary(results, names):
     print()
     print(f"{'program':<10} {'runs':>4} {'median start-up ms':>19} {'median VmHWM MiB':>17}")
@@ -177,24 +172,10 @@ def print_summary(results, names):
     print()
     print(f"start-up ratio larkspan/baseline (medians): {ratio:.3f} (goal <= {TIME_RATIO_GOAL:.2f}): "
           f"{'met' if ratio <= TIME_RATIO_GOAL else 'MISSED'}")
-    print(f"  median of the back-to-back pair ratios: {median(pair_ratios(results)):.3f}")
+    print(f"  median of the back-to-back pair ratios: {median(pair_ratios(results, lambda run: run.load_ms)):.3f}")
     print(f"  ratio of the fastest runs:              {best_ratio:.3f}")
     print(f"peak memory larkspan - baseline: {difference:+.1f} MiB (goal <= {MEMORY_GOAL_MIB:.0f} MiB): "
           f"{'met' if difference <= MEMORY_GOAL_MIB else 'MISSED'}")
-
-
-def pair_ratios(results):
-    """Larkspan's start-up time over the baseline's, for each pair of runs made back to back."""
-    ratios = []
-    for first, second in zip(results[0::2], results[1::2]):
-        by_name = {first.program: first, second.program: second}
-        if set(by_name) == {"larkspan", "baseline"}:
-            ratios.append(by_name["larkspan"].load_ms / by_name["baseline"].load_ms)
-    return ratios
-
-
-def load_average():
-    return " ".join(f"{value:.1f}" for value in os.getloadavg())
 
 
 def parse_arguments(argv):

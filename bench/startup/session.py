@@ -240,3 +240,23 @@ def programs_of(app, baseline, baseline_only, app_target):
         if not program.path.is_file():
             raise BenchError(f"{program.name}: no such program {program.path}")
     return programs
+
+
+def alternating(programs, runs):
+    """Pairs in turn order A B, B A, A B, ... so drift over the run hits both alike."""
+    for index in range(runs):
+        yield from (programs if index % 2 == 0 else list(reversed(programs)))
+
+
+def pair_ratios(results, cost):
+    """Larkspan's cost over the baseline's, for each pair of runs made back to back."""
+    ratios = []
+    for first, second in zip(results[0::2], results[1::2]):
+        by_name = {first.program: first, second.program: second}
+        if set(by_name) == {"larkspan", "baseline"}:
+            ratios.append(cost(by_name["larkspan"]) / cost(by_name["baseline"]))
+    return ratios
+
+
+def load_average():
+    return " ".join(f"{value:.1f}" for value in os.getloadavg())
