@@ -30,20 +30,11 @@ void identifier(Invocation& invocation) {
 }
 void trellisVersion(Invocation& invocation) { invocation.responder.resolve(Json(std::string(kTrellisVersion))); }
 
+// The commands built so far; the rest of the facility's commands (listed in
+// its permission manifest) answer "not found" until they are.
 constexpr CommandEntry kCommands[] = {
-    {"app_hide"},
-    {"app_show"},
-    {"bundle_type"},
-    {"default_window_icon"},
-    {"fetch_data_store_identifiers"},
     {"identifier", identifier},
     {"name", name},
-    {"register_listener"},
-    {"remove_data_store"},
-    {"remove_listener"},
-    {"set_app_theme"},
-    {"set_dock_visibility"},
-    {"supports_multiple_windows"},
     {"trellis_version", trellisVersion},
     {"version", version},
 };

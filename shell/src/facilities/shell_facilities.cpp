@@ -11,17 +11,20 @@ struct FacilityRow {
   std::span<const CommandEntry> (*commands)();
 };
 
+// Facilities none of whose commands is built yet.
+std::span<const CommandEntry> noCommands() { return {}; }
+
 // Registration order: paths, events, windows, web views, the application,
 // resources, images, menus, and last the bridge's channel facility.
 constexpr FacilityRow kFacilities[] = {
-    {"path", pathCommands},
-    {"event", eventCommands},
+    {"path", noCommands},
+    {"event", noCommands},
     {"window", windowCommands},
-    {"webview", webviewCommands},
+    {"webview", noCommands},
     {"app", appCommands},
-    {"resources", resourcesCommands},
-    {"image", imageCommands},
-    {"menu", menuCommands},
+    {"resources", noCommands},
+    {"image", noCommands},
+    {"menu", noCommands},
     {bridge::kChannelFacility, channelCommands},
 };
 

@@ -1,6 +1,6 @@
 // A facility whose commands are a table: each row names a command and the
-// function that runs it, or no function while the command is not built yet
-// (the bridge then answers "not found").
+// function that runs it. A command without a row is not handled, so the
+// bridge answers "not found".
 #pragma once
 
 #include <span>
@@ -14,7 +14,7 @@ using CommandHandler = void (*)(Invocation&);
 
 struct CommandEntry {
   std::string_view name;
-  CommandHandler run = nullptr;
+  CommandHandler run;
 };
 
 class TableFacility final : public Facility {
