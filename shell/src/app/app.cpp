@@ -7,13 +7,14 @@
 #include "trellis/bridge/origin.hpp"
 #include "trellis/bridge/scripts.hpp"
 #include "trellis/facilities/shell_facilities.hpp"
+#include "trellis/local_origin.hpp"
 #include "trellis/menu/menu.hpp"
 #include "trellis/report.hpp"
 
 namespace trellis {
 
 App::App(Context context, Builder::Parts parts) : context_(std::move(context)), parts_(std::move(parts)) {
-  customSchemes_.insert(std::string(bridge::kLocalScheme));
+  customSchemes_.insert(std::string(kLocalScheme));
 }
 
 App::~App() {
@@ -27,7 +28,7 @@ std::expected<void, Error> App::build() {
   platform::RuntimeOptions options;
   options.identifier = context_.settings.identifier;
   options.productName = context_.settings.productName.value_or(context_.package.name);
-  options.localScheme = bridge::kLocalScheme;
+  options.localScheme = kLocalScheme;
   options.certificate = parts_.certificate;
   if (auto created = backend_->createRuntime(options, hooks()); !created) return created;
 

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "trellis/assets/asset_table.hpp"
+#include "trellis/local_origin.hpp"
 #include "trellis/settings.hpp"
 
 namespace trellis::assets {
 
-inline constexpr std::string_view kLocalOrigin = "trellis://localhost";
+using trellis::kLocalOrigin;
 
 enum class LogLevel { Debug, Error };
 // Receives the handler's diagnostics; the backend routes them to GLib logging.

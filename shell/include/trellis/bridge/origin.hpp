@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "trellis/acl/grants.hpp"
+#include "trellis/local_origin.hpp"
 #include "trellis/settings.hpp"
 #include "trellis/url.hpp"
 
@@ -13,9 +14,9 @@ class Runtime;
 
 namespace trellis::bridge {
 
-inline constexpr std::string_view kLocalScheme = "trellis";
-inline constexpr std::string_view kLocalHost = "localhost";
-inline constexpr std::string_view kLocalOrigin = "trellis://localhost";
+using trellis::kLocalHost;
+using trellis::kLocalOrigin;
+using trellis::kLocalScheme;
 
 // The base address: the front-end address when the settings give one, else the local origin.
 Url baseAddress(const AppSettings& settings);
