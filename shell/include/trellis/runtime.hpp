@@ -2,12 +2,15 @@
 // the way out of the event loop. Everything here is used on the main thread.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "trellis/context.hpp"
 #include "trellis/window.hpp"
+#include "trellis/window_event.hpp"
 
 namespace trellis {
 
@@ -23,8 +26,20 @@ class Runtime {
   // custom schemes); takes the scheme list's own lock.
   virtual bool isCustomScheme(std::string_view scheme) const = 0;
 
+  // Window events reach every listener, in the order the listeners were
+  // added; the answer names the listener for unlistenWindowEvents.
+  std::uint64_t listenWindowEvents(WindowEventListener listener);
+  void unlistenWindowEvents(std::uint64_t listener);
+
   // Ends the event loop; the process then exits with this status.
   virtual void exit(int code) = 0;
+
+ protected:
+  void deliverWindowEvent(const Window& window, const WindowEvent& event);
+
+ private:
+  std::map<std::uint64_t, WindowEventListener> windowEventListeners_;
+  std::uint64_t nextListener_ = 1;
 };
 
 }  // namespace trellis

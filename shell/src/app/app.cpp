@@ -118,6 +118,7 @@ platform::Hooks App::hooks() {
     onMenuItem(item, focused);
   };
   hooks.windowDestroyed = [this](const Window& window) { onWindowDestroyed(window); };
+  hooks.windowEvent = [this](const Window& window, const WindowEvent& event) { deliverWindowEvent(window, event); };
   hooks.terminate = [this] { exit(0); };
   return hooks;
 }

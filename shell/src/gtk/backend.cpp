@@ -82,6 +82,9 @@ class GtkBackend final : public platform::Backend {
       if (hooks_.bridgeCall) hooks_.bridgeCall(window, std::move(request), std::move(send));
     };
     setup.destroyed = [this](const GtkShellWindow& window) { onWindowDestroyed(window); };
+    setup.windowEvent = [this](const GtkShellWindow& window, const WindowEvent& event) {
+      if (hooks_.windowEvent) hooks_.windowEvent(window, event);
+    };
 
     auto window = GtkShellWindow::create(settings, std::move(setup));
     if (!window->webView()) return std::unexpected(Error{"CreateWebview", "the web view could not be created"});

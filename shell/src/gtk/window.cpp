@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "gtk/bridge_transport.hpp"
+#include "gtk/file_drop.hpp"
 #include "gtk/gobject.hpp"
 #include "trellis/placement.hpp"
 
@@ -182,6 +183,11 @@ void GtkShellWindow::createWebView(const WindowSettings& settings) {
   attachBridge(webView_, [weak, forward = setup_.bridgeCall](bridge::Request request, Responder::Send send) {
     if (auto self = weak.lock(); self && forward) forward(self, std::move(request), std::move(send));
   });
+  if (settings.dragDropEnabled) {
+    attachFileDrop(GTK_WIDGET(webView_), [weak, report = setup_.windowEvent](DragDropEvent event) {
+      if (auto self = weak.lock(); self && report) report(*self, WindowEvent{std::move(event)});
+    });
+  }
 }
 
 void GtkShellWindow::load(const WindowSettings& settings) {

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/backend.hpp"
+#include "trellis/window_event.hpp"
 
 namespace trellis::gtk {
 
@@ -24,6 +25,7 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
     std::function<GtkWidget*(GtkAccelGroup*, const std::shared_ptr<GtkShellWindow>&)> menuBar;
     std::function<void(const std::shared_ptr<GtkShellWindow>&, bridge::Request, Responder::Send)> bridgeCall;
     std::function<void(const GtkShellWindow&)> destroyed;
+    std::function<void(const GtkShellWindow&, const WindowEvent&)> windowEvent;
     std::string localOrigin;  // where application paths are served from
   };
 

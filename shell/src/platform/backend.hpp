@@ -19,6 +19,7 @@
 #include "trellis/error.hpp"
 #include "trellis/settings.hpp"
 #include "trellis/window.hpp"
+#include "trellis/window_event.hpp"
 
 namespace trellis::bridge {
 struct Request;
@@ -45,6 +46,7 @@ struct Hooks {
   std::function<SchemeResponse(const Window*, std::string_view requestUrl)> localScheme;
   std::function<void(const menu::Item&, const std::shared_ptr<Window>& focused)> menuItem;
   std::function<void(const Window&)> windowDestroyed;
+  std::function<void(const Window&, const WindowEvent&)> windowEvent;
   // A termination request from the system (SIGTERM, SIGINT, session end).
   std::function<void()> terminate;
 };
