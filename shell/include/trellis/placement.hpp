@@ -27,6 +27,20 @@ struct CentredPosition {
 CentredPosition centreOnWorkArea(double logicalWidth, double logicalHeight, const PixelRect& workArea,
                                  double scaleFactor);
 
+// A rectangle in logical points.
+struct LogicalRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const LogicalRect&) const = default;
+};
+
+// A window kept inside a display's work area: its size is at most the work
+// area less the margin (the space left free on that axis), and it is moved,
+// as little as needed, so that it lies inside the work area.
+LogicalRect keepInside(LogicalRect window, const LogicalRect& workArea, double marginWidth, double marginHeight);
+
 // A logical size kept within optional minimum and maximum sizes.
 double clampToLimits(double value, std::optional<double> minimum, std::optional<double> maximum);
 

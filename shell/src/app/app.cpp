@@ -89,19 +89,26 @@ int App::run() {
   });
 }
 
-// Labels name windows, so two records with one label are refused before any
-// window opens: a failed start shows nothing.
+// Labels name windows, so two records with one label, or a parent that does
+// not open before its child, are refused before any window opens: a failed
+// start shows nothing.
 std::expected<void, Error> App::openWindows() {
   std::set<std::string_view> labels;
-  for (const WindowSettings& settings : context_.settings.app.windows)
-    if (settings.create && !labels.insert(settings.label).second)
+  for (const WindowSettings& settings : context_.settings.app.windows) {
+    if (!settings.create) continue;
+    if (settings.parent && !labels.contains(*settings.parent))
+      return std::unexpected(Error{"WindowNotFound", "the parent window `" + *settings.parent + "` of window `" +
+                                                         settings.label + "` does not open before it"});
+    if (!labels.insert(settings.label).second)
       return std::unexpected(
           Error{"WindowLabelAlreadyExists", "a window with label `" + settings.label + "` already exists"});
+  }
 
   const std::vector<std::string> scripts = pageScripts();
   for (const WindowSettings& settings : context_.settings.app.windows) {
     if (!settings.create) continue;
-    auto window = backend_->createWindow(settings, context_.defaultWindowIcon, scripts);
+    const std::shared_ptr<Window> parent = settings.parent ? this->window(*settings.parent) : nullptr;
+    auto window = backend_->createWindow(settings, context_.defaultWindowIcon, scripts, parent.get());
     if (!window) return std::unexpected(window.error());
     windows_.push_back(std::move(*window));
   }

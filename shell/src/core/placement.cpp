@@ -1,5 +1,6 @@
 #include "trellis/placement.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trellis {
@@ -15,6 +16,14 @@ CentredPosition centreOnWorkArea(double logicalWidth, double logicalHeight, cons
   position.logicalX = position.x / scaleFactor;
   position.logicalY = position.y / scaleFactor;
   return position;
+}
+
+LogicalRect keepInside(LogicalRect window, const LogicalRect& workArea, double marginWidth, double marginHeight) {
+  window.width = std::max(0.0, std::min(window.width, workArea.width - marginWidth));
+  window.height = std::max(0.0, std::min(window.height, workArea.height - marginHeight));
+  window.x = std::clamp(window.x, workArea.x, workArea.x + workArea.width - window.width);
+  window.y = std::clamp(window.y, workArea.y, workArea.y + workArea.height - window.height);
+  return window;
 }
 
 double clampToLimits(double value, std::optional<double> minimum, std::optional<double> maximum) {

@@ -63,8 +63,10 @@ class GtkBackend final : public platform::Backend {
 
   std::expected<std::shared_ptr<Window>, Error> createWindow(const WindowSettings& settings,
                                                              const std::optional<Image>& icon,
-                                                             const std::vector<std::string>& pageScripts) override {
+                                                             const std::vector<std::string>& pageScripts,
+                                                             const Window* parent) override {
     GtkShellWindow::Setup setup;
+    if (const auto* parentWindow = dynamic_cast<const GtkShellWindow*>(parent)) setup.parent = parentWindow->gtkWindow();
     setup.context = context_.get();
     setup.pageScripts = &pageScripts;
     setup.icon = icon;

@@ -1,5 +1,6 @@
 #include "gtk/window.hpp"
 
+#include <algorithm>
 #include <variant>
 
 #include "gtk/bridge_transport.hpp"
@@ -28,6 +29,32 @@ GdkMonitor* primaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   return monitor ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// The work area of a monitor in application pixels (logical points).
+LogicalRect workAreaOf(GdkMonitor* monitor) {
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return LogicalRect{double(area.x), double(area.y), double(area.width), double(area.height)};
+}
+
+// The space a window kept inside the screen leaves free, or nothing when it may overflow.
+std::optional<ScreenMargin> overflowMargin(const std::optional<PreventOverflow>& setting) {
+  if (!setting) return std::nullopt;
+  if (const bool* keep = std::get_if<bool>(&*setting)) return *keep ? std::optional(ScreenMargin{}) : std::nullopt;
+  return std::get<ScreenMargin>(*setting);
+}
+
+// What the window manager lets the user do with the window, when the record
+// takes something away that GTK has no switch for (maximising, minimising).
+std::optional<GdkWMFunction> windowFunctions(const WindowSettings& settings) {
+  if (settings.maximizable && settings.minimizable) return std::nullopt;
+  int functions = GDK_FUNC_MOVE;
+  if (settings.resizable) functions |= GDK_FUNC_RESIZE;
+  if (settings.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (settings.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (settings.closable) functions |= GDK_FUNC_CLOSE;
+  return static_cast<GdkWMFunction>(functions);
 }
 
 void setIcon(GtkWindow* window, const Image& icon) {
@@ -77,6 +104,8 @@ void GtkShellWindow::build(const WindowSettings& settings) {
 
   applySizeAndPlacement(settings);
   if (setup_.icon) setIcon(GTK_WINDOW(window_), *setup_.icon);
+  if (settings.zoomHotkeysEnabled) g_signal_connect(window_, "key-press-event", G_CALLBACK(onZoomKey), this);
+  applyWindowFunctions(settings);
   load(settings);
 
   if (settings.maximized) gtk_window_maximize(GTK_WINDOW(window_));
@@ -99,6 +128,13 @@ void GtkShellWindow::applyWindowFlags(const WindowSettings& settings) {
   gtk_window_set_keep_below(window, settings.alwaysOnBottom);
   gtk_window_set_skip_taskbar_hint(window, settings.skipTaskbar);
   gtk_window_set_skip_pager_hint(window, settings.skipTaskbar);
+  if (setup_.parent) gtk_window_set_transient_for(window, setup_.parent);
+  if (settings.windowClassname) {
+    // The X11 class hint has no replacement in GTK 3; Wayland names windows by the program.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(window, settings.windowClassname->c_str(), settings.windowClassname->c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
   gtk_window_set_accept_focus(window, settings.focusable);
   gtk_window_set_focus_on_map(window, settings.focus && settings.focusable);
   if (settings.visibleOnAllWorkspaces) gtk_window_stick(window);
@@ -115,8 +151,14 @@ void GtkShellWindow::applyWindowFlags(const WindowSettings& settings) {
 
 void GtkShellWindow::applySizeAndPlacement(const WindowSettings& settings) {
   GtkWindow* window = GTK_WINDOW(window_);
-  const double width = clampToLimits(settings.width, settings.minWidth, settings.maxWidth);
-  const double height = clampToLimits(settings.height, settings.minHeight, settings.maxHeight);
+  double width = clampToLimits(settings.width, settings.minWidth, settings.maxWidth);
+  double height = clampToLimits(settings.height, settings.minHeight, settings.maxHeight);
+  const std::optional<ScreenMargin> margin = overflowMargin(settings.preventOverflow);
+  if (margin) {
+    const LogicalRect kept = keepInside({0, 0, width, height}, workAreaOf(primaryMonitor()), margin->width, margin->height);
+    width = kept.width;
+    height = kept.height;
+  }
   gtk_window_set_default_size(window, static_cast<int>(width), static_cast<int>(height));
 
   GdkGeometry hints{};
@@ -143,8 +185,23 @@ void GtkShellWindow::applySizeAndPlacement(const WindowSettings& settings) {
     const CentredPosition position = centreOnWorkArea(width, height, workArea, scale);
     gtk_window_move(window, static_cast<int>(position.logicalX), static_cast<int>(position.logicalY));
   } else if (settings.x && settings.y) {
-    gtk_window_move(window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+    LogicalRect placed{*settings.x, *settings.y, width, height};
+    if (margin) {
+      GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(), static_cast<int>(placed.x),
+                                                             static_cast<int>(placed.y));
+      placed = keepInside(placed, workAreaOf(monitor ? monitor : primaryMonitor()), margin->width, margin->height);
+    }
+    gtk_window_move(window, static_cast<int>(placed.x), static_cast<int>(placed.y));
   }
+}
+
+// Window-manager properties are set on the native window, so it is made now,
+// before it is shown.
+void GtkShellWindow::applyWindowFunctions(const WindowSettings& settings) {
+  const std::optional<GdkWMFunction> functions = windowFunctions(settings);
+  if (!functions) return;
+  gtk_widget_realize(window_);
+  gdk_window_set_functions(gtk_widget_get_window(window_), *functions);
 }
 
 void GtkShellWindow::createWebView(const WindowSettings& settings) {
@@ -200,6 +257,30 @@ void GtkShellWindow::onDestroy(GtkWidget*, gpointer data) {
   self->window_ = nullptr;
   self->webView_ = nullptr;
   if (self->setup_.destroyed) self->setup_.destroyed(*self);
+}
+
+// Control with "+" (or "="), "-" and "0" zoom the page in, out and back,
+// as in a browser.
+gboolean GtkShellWindow::onZoomKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkShellWindow*>(data);
+  const GdkModifierType modifiers = static_cast<GdkModifierType>(
+      event->state & gtk_accelerator_get_default_mod_mask() & ~GDK_SHIFT_MASK);
+  if (modifiers != GDK_CONTROL_MASK || !self->webView_) return FALSE;
+  constexpr double kStep = 1.2, kSmallest = 0.3, kLargest = 5.0;
+  const double zoom = webkit_web_view_get_zoom_level(self->webView_);
+  switch (event->keyval) {
+    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_KP_Add:
+      webkit_web_view_set_zoom_level(self->webView_, std::min(zoom * kStep, kLargest));
+      return TRUE;
+    case GDK_KEY_minus: case GDK_KEY_KP_Subtract:
+      webkit_web_view_set_zoom_level(self->webView_, std::max(zoom / kStep, kSmallest));
+      return TRUE;
+    case GDK_KEY_0: case GDK_KEY_KP_0:
+      webkit_web_view_set_zoom_level(self->webView_, 1.0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 gboolean GtkShellWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {

@@ -27,6 +27,7 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
     std::function<void(const GtkShellWindow&)> destroyed;
     std::function<void(const GtkShellWindow&, const WindowEvent&)> windowEvent;
     std::string localOrigin;  // where application paths are served from
+    GtkWindow* parent = nullptr;  // the window this one belongs to, if any
   };
 
   static std::shared_ptr<GtkShellWindow> create(const WindowSettings& settings, Setup setup);
@@ -50,10 +51,12 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   void build(const WindowSettings& settings);
   void applyWindowFlags(const WindowSettings& settings);
   void applySizeAndPlacement(const WindowSettings& settings);
+  void applyWindowFunctions(const WindowSettings& settings);
   void createWebView(const WindowSettings& settings);
   void load(const WindowSettings& settings);
 
   static void onDestroy(GtkWidget*, gpointer self);
+  static gboolean onZoomKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
   Setup setup_;

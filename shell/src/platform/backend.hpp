@@ -67,10 +67,12 @@ class Backend {
   // The system's name for the running application, if it reports one.
   virtual std::optional<std::string> applicationName() const = 0;
   virtual std::expected<void, Error> installMenu(const menu::Menu& menu) = 0;
-  // `pageScripts` run in the main frame only, at document start, in order.
+  // `pageScripts` run in the main frame only, at document start, in order;
+  // `parent` is the open window the record's parent label names, if any.
   virtual std::expected<std::shared_ptr<Window>, Error> createWindow(const WindowSettings& settings,
                                                                      const std::optional<Image>& icon,
-                                                                     const std::vector<std::string>& pageScripts) = 0;
+                                                                     const std::vector<std::string>& pageScripts,
+                                                                     const Window* parent) = 0;
   virtual void showAbout(const menu::AboutRecord& about, const std::shared_ptr<Window>& parent) = 0;
   // Diagnostics go to the platform's logging facility (debug or error level).
   virtual void log(bool error, std::string_view message) = 0;

@@ -40,4 +40,24 @@ TEST(Placement, ClampsToTheLimits) {
   EXPECT_EQ(trellis::clampToLimits(1200, std::nullopt, std::nullopt), 1200);
 }
 
+TEST(Placement, KeepsAWindowInsideTheWorkArea) {
+  using trellis::LogicalRect;
+  const LogicalRect area{0, 30, 1920, 1050};
+  struct Case {
+    const char* what;
+    LogicalRect window;
+    double marginWidth, marginHeight;
+    LogicalRect kept;
+  };
+  const Case cases[] = {
+      {"already inside", {100, 100, 800, 600}, 0, 0, {100, 100, 800, 600}},
+      {"too large", {0, 0, 4000, 3000}, 0, 0, {0, 30, 1920, 1050}},
+      {"too large, with a margin", {0, 0, 4000, 3000}, 200, 100, {0, 30, 1720, 950}},
+      {"past the right and bottom edges", {1500, 900, 800, 600}, 0, 0, {1120, 480, 800, 600}},
+      {"past the left and top edges", {-50, 0, 800, 600}, 0, 0, {0, 30, 800, 600}},
+      {"a margin larger than the area", {10, 40, 800, 600}, 5000, 5000, {10, 40, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trellis::keepInside(c.window, area, c.marginWidth, c.marginHeight), c.kept) << c.what;
+}
+
 }  // namespace
