@@ -2,7 +2,10 @@
 // window functions, class, parent, keeping inside the screen, zoom keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +156,54 @@ TEST_F(GuiWindowFields, ZoomKeysZoomOnlyWhenSwitchedOn) {
 
   press(fixed, "ctrl+plus");
   EXPECT_EQ(innerWidth("fixed"), fixedWidth);
+}
+
+TEST_F(GuiWindowFields, AWindowWithAProxyFetchesThroughIt) {
+  auto proxy = ChildProcess::start(
+      {"/usr/bin/python3", std::string(LARKSPAN_SOURCE_DIR) + "/tools/testpages/recording_proxy.py"});
+  ASSERT_TRUE(proxy.has_value()) << proxy.error();
+  const std::optional<std::string> ready = proxy->readLine(20s);
+  ASSERT_TRUE(ready && ready->starts_with("ready ")) << proxy->output();
+  auto proxyUrl = trellis::parseUrl("http://127.0.0.1:" + ready->substr(6));
+  ASSERT_TRUE(proxyUrl.has_value());
+
+  // The address does not resolve: only the proxy can answer it.
+  trellis::WindowSettings proxied = testWindow("proxied", "http://larkspan-proxy-test.invalid/hello");
+  proxied.proxyUrl = *proxyUrl;
+  trellis::WindowSettings direct = testWindow("direct", "http://larkspan-proxy-test.invalid/direct");
+  ASSERT_NO_FATAL_FAILURE(open({proxied, direct}));
+  ASSERT_TRUE(harness_->waitForLoad("proxied", "http://larkspan-proxy-test.invalid/"));
+  EXPECT_EQ(harness_->call("proxied", "return document.title;").value_or(nlohmann::json()), "via proxy");
+  harness_->runFor(1s);
+
+  const std::optional<std::string> request = proxy->readLine(5s);
+  EXPECT_EQ(request, "GET http://larkspan-proxy-test.invalid/hello HTTP/1.1");
+  proxy->poll();
+  EXPECT_EQ(proxy->output().find("/direct"), std::string::npos) << proxy->output();
+}
+
+TEST_F(GuiWindowFields, AWindowWithADataFolderKeepsItsBrowsingDataThere) {
+  TestPageServer server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("larkspan-data-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  trellis::WindowSettings own = testWindow("own", server.url("/plain.html"));
+  own.dataDirectory = folder.string();
+  harness_.emplace(larkspanContext({own}), server.builder());
+  ASSERT_TRUE(harness_->ok()) << harness_->error();
+  ASSERT_TRUE(harness_->waitForLoad("own", server.origin()));
+
+  auto cookie = harness_->call("own", "document.cookie = 'kept=yes; max-age=3600'; return document.cookie;");
+  ASSERT_TRUE(cookie.has_value()) << cookie.error();
+  EXPECT_EQ(*cookie, "kept=yes");
+  const std::filesystem::path cookies = folder / "cookies.sqlite";
+  EXPECT_TRUE(harness_->runUntil([&] {
+    std::error_code ignored;
+    return std::filesystem::file_size(cookies, ignored) > 0 && !ignored;
+  }, 10s));
+  harness_.reset();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -23,6 +23,29 @@ namespace {
 
 Error runtimeError(std::string message) { return Error{"CreateRuntime", std::move(message)}; }
 
+// Where a web context keeps its browsing data, and the proxy its network
+// traffic goes through. Windows that agree on both share one context.
+struct DataStore {
+  std::string dataFolder;
+  std::string cacheFolder;
+  std::string proxy;  // empty: the system's settings
+  auto operator<=>(const DataStore&) const = default;
+};
+
+// The identifier-named user folders, unless the record names a folder of its
+// own (a relative one is taken inside the application's data folder).
+DataStore dataStoreFor(const WindowSettings& settings, const std::string& identifier) {
+  const UserFolders folders = currentUserFolders(identifier);
+  DataStore store{folders.data, folders.cache, {}};
+  if (settings.dataDirectory) {
+    const std::string& folder = *settings.dataDirectory;
+    store.dataFolder = g_path_is_absolute(folder.c_str()) ? folder : folders.data + "/" + folder;
+    store.cacheFolder = store.dataFolder + "/cache";
+  }
+  if (settings.proxyUrl) store.proxy = settings.proxyUrl->text;
+  return store;
+}
+
 // Extensions load only from the folder beside the executable, never from a
 // user-writable or environment-chosen place.
 std::string webExtensionsDirectory() {
@@ -43,7 +66,10 @@ class GtkBackend final : public platform::Backend {
     options_ = options;
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(runtimeError("cannot open the display"));
     g_set_application_name(options.productName.c_str());
-    if (auto made = createWebContext(); !made) return made;
+    if (auto parsed = parseCertificate(); !parsed) return parsed;
+    // The default data store is made now, so a failure here stops start-up.
+    if (auto made = webContext(dataStoreFor(WindowSettings{}, options_.identifier)); !made)
+      return std::unexpected(made.error());
     g_unix_signal_add(SIGTERM, onTerminationSignal, this);
     g_unix_signal_add(SIGINT, onTerminationSignal, this);
     g_unix_signal_add(SIGHUP, onTerminationSignal, this);
@@ -65,9 +91,11 @@ class GtkBackend final : public platform::Backend {
                                                              const std::optional<Image>& icon,
                                                              const std::vector<std::string>& pageScripts,
                                                              const Window* parent) override {
+    auto context = webContext(dataStoreFor(settings, options_.identifier));
+    if (!context) return std::unexpected(Error{"CreateWebview", context.error().message});
     GtkShellWindow::Setup setup;
     if (const auto* parentWindow = dynamic_cast<const GtkShellWindow*>(parent)) setup.parent = parentWindow->gtkWindow();
-    setup.context = context_.get();
+    setup.context = *context;
     setup.pageScripts = &pageScripts;
     setup.icon = icon;
     setup.localOrigin = options_.localScheme + "://localhost";
@@ -134,40 +162,50 @@ class GtkBackend final : public platform::Backend {
   }
 
  private:
-  std::expected<void, Error> createWebContext() {
-    const UserFolders folders = currentUserFolders(options_.identifier);
-    auto dataManager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", folders.data.c_str(), "base-cache-directory",
-        folders.cache.c_str(), nullptr)));
-    context_ = adopt(webkit_web_context_new_with_website_data_manager(dataManager.get()));
-    if (!context_) return std::unexpected(runtimeError("the web context could not be created"));
+  std::expected<void, Error> parseCertificate() {
+    if (!options_.certificate) return {};
+    GError* rawError = nullptr;
+    certificate_ = adopt(g_tls_certificate_new_from_pem(options_.certificate->pem.c_str(), -1, &rawError));
+    GErrorPtr error(rawError);
+    if (!certificate_)
+      return std::unexpected(runtimeError("the trusted certificate does not parse: " +
+                                          std::string(error ? error->message : "unknown error")));
+    return {};
+  }
+
+  // The web context of a data store, made the first time a window asks for it.
+  std::expected<WebKitWebContext*, Error> webContext(const DataStore& store) {
+    if (auto found = contexts_.find(store); found != contexts_.end()) return found->second.get();
+    auto dataManager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", store.dataFolder.c_str(),
+                     "base-cache-directory", store.cacheFolder.c_str(), nullptr)));
+    auto context = adopt(webkit_web_context_new_with_website_data_manager(dataManager.get()));
+    if (!context) return std::unexpected(runtimeError("the web context could not be created"));
 
     // Cookies persist beside the rest of the data store, so sessions survive a restart.
-    const std::string cookies = folders.data + "/cookies.sqlite";
-    g_mkdir_with_parents(folders.data.c_str(), 0700);
+    const std::string cookies = store.dataFolder + "/cookies.sqlite";
+    g_mkdir_with_parents(store.dataFolder.c_str(), 0700);
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(dataManager.get()),
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (!store.proxy.empty()) {
+      WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(store.proxy.c_str(), nullptr);
+      webkit_website_data_manager_set_network_proxy_settings(dataManager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                             proxy);
+      webkit_network_proxy_settings_free(proxy);
+    }
 
-    webkit_web_context_set_web_extensions_directory(context_.get(), webExtensionsDirectory().c_str());
-    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    webkit_web_context_set_web_extensions_directory(context.get(), webExtensionsDirectory().c_str());
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
-    webkit_web_context_register_uri_scheme(context_.get(), options_.localScheme.c_str(), onSchemeRequest, this,
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+    webkit_web_context_register_uri_scheme(context.get(), options_.localScheme.c_str(), onSchemeRequest, this,
                                            nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(security, options_.localScheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.localScheme.c_str());
-
-    if (options_.certificate) {
-      GError* rawError = nullptr;
-      auto certificate = adopt(g_tls_certificate_new_from_pem(options_.certificate->pem.c_str(), -1, &rawError));
-      GErrorPtr error(rawError);
-      if (!certificate)
-        return std::unexpected(runtimeError("the trusted certificate does not parse: " +
-                                            std::string(error ? error->message : "unknown error")));
-      webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate.get(),
+    if (certificate_)
+      webkit_web_context_allow_tls_certificate_for_host(context.get(), certificate_.get(),
                                                         options_.certificate->host.c_str());
-    }
-    return {};
+    return contexts_.emplace(store, std::move(context)).first->second.get();
   }
 
   std::shared_ptr<GtkShellWindow> windowOf(WebKitWebView* view) const {
@@ -250,7 +288,8 @@ class GtkBackend final : public platform::Backend {
 
   platform::RuntimeOptions options_;
   platform::Hooks hooks_;
-  Ref<WebKitWebContext> context_;
+  Ref<GTlsCertificate> certificate_;
+  std::map<DataStore, Ref<WebKitWebContext>> contexts_;
   std::optional<menu::Menu> menu_;
   std::map<WebKitWebView*, std::shared_ptr<GtkShellWindow>> windows_;
   std::function<void()> ready_;
