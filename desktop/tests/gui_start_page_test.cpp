@@ -147,13 +147,7 @@ class GuiGreetingForm : public ::testing::Test {
     tool({"xdotool", "windowfocus", xid_});
   }
 
-  std::string tool(const std::vector<std::string>& argv) {
-    auto result = runTool(*harness_, argv);
-    EXPECT_TRUE(result.has_value()) << result.error();
-    if (!result) return {};
-    EXPECT_EQ(result->status, 0) << argv[0] << " " << argv[1];
-    return result->output;
-  }
+  std::string tool(const std::vector<std::string>& argv) { return toolOutput(*harness_, argv); }
   void clickAt(const Box& box) {
     tool({"xdotool", "mousemove", "--window", xid_, std::to_string(box.x + box.w / 2), std::to_string(box.y + box.h / 2),
           "click", "1"});

@@ -1,5 +1,7 @@
 #include "gui_support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -159,6 +161,14 @@ std::expected<ToolResult, std::string> runTool(Harness& harness, const std::vect
   if (!child) return std::unexpected(child.error());
   if (!harness.runUntil([&] { return child->poll(); }, timeout)) return std::unexpected(argv[0] + " timed out");
   return ToolResult{*child->exitStatus(), child->output()};
+}
+
+std::string toolOutput(Harness& harness, const std::vector<std::string>& argv) {
+  auto result = runTool(harness, argv);
+  EXPECT_TRUE(result.has_value()) << result.error();
+  if (!result) return {};
+  EXPECT_EQ(result->status, 0) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << ": " << result->output;
+  return result->output;
 }
 
 // --- TestPageServer -------------------------------------------------------------

@@ -72,6 +72,10 @@ struct ToolResult {
 std::expected<ToolResult, std::string> runTool(Harness& harness, const std::vector<std::string>& argv,
                                                std::chrono::milliseconds timeout = 15s);
 
+// Runs a tool that must succeed: when it cannot run or ends with another
+// status than 0 the current test fails. Its output, or nothing.
+std::string toolOutput(Harness& harness, const std::vector<std::string>& argv);
+
 // tools/testpages/server.py on a free port with a certificate made for this run.
 class TestPageServer {
  public:

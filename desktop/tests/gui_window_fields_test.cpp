@@ -27,13 +27,7 @@ class GuiWindowFields : public ::testing::Test {
     harness_->runFor(300ms);
   }
 
-  std::string tool(const std::vector<std::string>& argv) {
-    auto result = runTool(*harness_, argv);
-    EXPECT_TRUE(result.has_value()) << result.error();
-    if (!result) return {};
-    EXPECT_EQ(result->status, 0) << argv[0] << " " << argv[1];
-    return result->output;
-  }
+  std::string tool(const std::vector<std::string>& argv) { return toolOutput(*harness_, argv); }
   std::string xid(const trellis::WindowSettings& window) {
     auto id = xWindowId(*harness_, window.title);
     EXPECT_TRUE(id.has_value()) << id.error();
