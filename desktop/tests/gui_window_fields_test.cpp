@@ -200,5 +200,31 @@ TEST_F(GuiWindowFields, AWindowWithADataFolderKeepsItsBrowsingDataThere) {
   std::filesystem::remove_all(folder);
 }
 
+// Timers of a page that is not shown run at full rate only when throttling
+// is switched off.
+TEST_F(GuiWindowFields, HiddenPagesAreThrottledUnlessSwitchedOff) {
+  trellis::WindowSettings unthrottled = testWindow("unthrottled", std::string(kStartPage));
+  unthrottled.visible = false;
+  unthrottled.backgroundThrottling = trellis::BackgroundThrottling::Disabled;
+  trellis::WindowSettings throttled = testWindow("throttled", std::string(kStartPage));
+  throttled.visible = false;
+  throttled.backgroundThrottling = trellis::BackgroundThrottling::Throttle;
+  ASSERT_NO_FATAL_FAILURE(open({unthrottled, throttled}));
+  ASSERT_TRUE(harness_->waitForLoad("unthrottled", kStartPage));
+  ASSERT_TRUE(harness_->waitForLoad("throttled", kStartPage));
+
+  constexpr std::string_view kCountTicks = R"(
+    window.__ticks = 0;
+    setInterval(() => { window.__ticks += 1; }, 10);
+    return document.visibilityState;)";
+  EXPECT_EQ(harness_->call("unthrottled", kCountTicks).value_or(nlohmann::json()), "hidden");
+  EXPECT_EQ(harness_->call("throttled", kCountTicks).value_or(nlohmann::json()), "hidden");
+  harness_->runFor(3s);
+  const int fast = harness_->call("unthrottled", "return window.__ticks;").value_or(nlohmann::json(0)).get<int>();
+  const int slow = harness_->call("throttled", "return window.__ticks;").value_or(nlohmann::json(0)).get<int>();
+  EXPECT_GT(fast, 100);
+  EXPECT_LT(slow * 4, fast) << slow << " ticks throttled, " << fast << " unthrottled";
+}
+
 }  // namespace
 }  // namespace larkspan::guitest

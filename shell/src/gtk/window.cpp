@@ -1,6 +1,8 @@
 #include "gtk/window.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "gtk/bridge_transport.hpp"
@@ -65,6 +67,26 @@ void setIcon(GtkWindow* window, const Image& icon) {
                                                static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                static_cast<int>(icon.width * 4), nullptr, nullptr));
   gtk_window_set_icon(window, pixbuf.get());
+}
+
+// How much the engine slows a page that is not shown: "throttle" slows its
+// timers, "suspend" also stops its animations, "disabled" does neither.
+void applyBackgroundThrottling(WebKitSettings* webSettings, BackgroundThrottling policy) {
+  const bool throttleTimers = policy != BackgroundThrottling::Disabled;
+  const bool suspendAnimations = policy == BackgroundThrottling::Suspend;
+  const std::pair<std::string_view, bool> wanted[] = {
+      {"HiddenPageDOMTimerThrottling", throttleTimers},
+      {"DOMTimersThrottling", throttleTimers},
+      {"HiddenPageCSSAnimationSuspension", suspendAnimations},
+  };
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    for (const auto& [identifier, enabled] : wanted)
+      if (identifier == webkit_feature_get_identifier(feature))
+        webkit_settings_set_feature_enabled(webSettings, feature, enabled);
+  }
+  webkit_feature_list_unref(features);
 }
 
 }  // namespace
@@ -223,6 +245,7 @@ void GtkShellWindow::createWebView(const WindowSettings& settings) {
   webkit_settings_set_enable_write_console_messages_to_stdout(webSettings.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings.get(), FALSE);
   if (settings.userAgent) webkit_settings_set_user_agent(webSettings.get(), settings.userAgent->c_str());
+  if (settings.backgroundThrottling) applyBackgroundThrottling(webSettings.get(), *settings.backgroundThrottling);
 
   webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup_.context, "user-content-manager",
                                           content.get(), "settings", webSettings.get(), "is-ephemeral",
