@@ -13,17 +13,10 @@
 namespace trellis::gtk {
 namespace {
 
-struct GVariantUnref {
-  void operator()(GVariant* value) const {
-    if (value) g_variant_unref(value);
-  }
-};
-using VariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-
 // The one answer sent when the bridge's own text cannot travel as a GVariant string.
 constexpr const char* kUnsendableAnswer = "\"the answer could not be encoded\"";
 
-VariantPtr child(GVariant* tuple, gsize index) { return VariantPtr(g_variant_get_child_value(tuple, index)); }
+GVariantPtr child(GVariant* tuple, gsize index) { return GVariantPtr(g_variant_get_child_value(tuple, index)); }
 
 std::string bytesOf(GVariant* array) {
   gsize size = 0;
