@@ -111,7 +111,8 @@ class GuiFileDrop : public ::testing::Test {
     ASSERT_TRUE(child.has_value()) << child.error();
     source_.emplace(std::move(*child));
     std::optional<std::string> line;
-    ASSERT_TRUE(harness_->runUntil([&] { return (line = source_->readLine(0ms)).has_value() || source_->poll(); }, 20s));
+    ASSERT_TRUE(
+        harness_->runUntil([&] { return (line = source_->readLine(0ms)).has_value() || source_->poll(); }, 20s));
     ASSERT_TRUE(line && line->starts_with("ready ")) << source_->output();
     std::istringstream(line->substr(6)) >> sourceX_ >> sourceY_;
   }

@@ -94,7 +94,8 @@ class GtkBackend final : public platform::Backend {
     auto context = webContext(dataStoreFor(settings, options_.identifier));
     if (!context) return std::unexpected(Error{"CreateWebview", context.error().message});
     GtkShellWindow::Setup setup;
-    if (const auto* parentWindow = dynamic_cast<const GtkShellWindow*>(parent)) setup.parent = parentWindow->gtkWindow();
+    if (const auto* parentWindow = dynamic_cast<const GtkShellWindow*>(parent))
+      setup.parent = parentWindow->gtkWindow();
     setup.context = *context;
     setup.pageScripts = &pageScripts;
     setup.icon = icon;

@@ -177,7 +177,8 @@ void GtkShellWindow::applySizeAndPlacement(const WindowSettings& settings) {
   double height = clampToLimits(settings.height, settings.minHeight, settings.maxHeight);
   const std::optional<ScreenMargin> margin = overflowMargin(settings.preventOverflow);
   if (margin) {
-    const LogicalRect kept = keepInside({0, 0, width, height}, workAreaOf(primaryMonitor()), margin->width, margin->height);
+    const LogicalRect kept =
+        keepInside({0, 0, width, height}, workAreaOf(primaryMonitor()), margin->width, margin->height);
     width = kept.width;
     height = kept.height;
   }

@@ -57,7 +57,8 @@ TEST(Placement, KeepsAWindowInsideTheWorkArea) {
       {"past the left and top edges", {-50, 0, 800, 600}, 0, 0, {0, 30, 800, 600}},
       {"a margin larger than the area", {10, 40, 800, 600}, 5000, 5000, {10, 40, 0, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(trellis::keepInside(c.window, area, c.marginWidth, c.marginHeight), c.kept) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(trellis::keepInside(c.window, area, c.marginWidth, c.marginHeight), c.kept) << c.what;
 }
 
 }  // namespace
