@@ -33,8 +33,12 @@ struct FileDrop {
 
   ~FileDrop() { cancelLeave(); }
 
+  // A leave of the previous drag still waiting is reported first.
   void start(GdkDragContext* context, Phase first) {
-    cancelLeave();
+    if (pendingLeave) {
+      cancelLeave();
+      leave();
+    }
     drag = retain(context);
     phase = first;
     over = false;
@@ -49,6 +53,10 @@ struct FileDrop {
   void enter() {
     inside = true;
     report(DragDropEvent{DragDropKind::Enter, paths, position});
+  }
+  void leave() {
+    inside = false;
+    report(DragDropEvent{DragDropKind::Leave, {}, {}});
   }
 };
 
@@ -130,8 +138,7 @@ void onDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSel
 gboolean reportLeave(gpointer data) {
   auto* drop = static_cast<FileDrop*>(data);
   drop->pendingLeave = 0;
-  drop->inside = false;
-  drop->report(DragDropEvent{DragDropKind::Leave, {}, {}});
+  drop->leave();
   return G_SOURCE_REMOVE;
 }
 
