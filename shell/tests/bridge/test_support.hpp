@@ -1,6 +1,6 @@
 // Stand-ins for the backend at the edge of the bridge: a window with a fixed
-// title, a runtime with a context and custom schemes, and a recorder of the
-// answers a call receives.
+// title, a runtime with a context and custom schemes that can report window
+// events, and a recorder of the answers a call receives.
 #pragma once
 
 #include <memory>
@@ -45,6 +45,8 @@ class TestRuntime final : public Runtime {
   std::shared_ptr<Window> window(std::string_view) const override { return nullptr; }
   bool isCustomScheme(std::string_view scheme) const override { return customSchemes_.contains(scheme); }
   void exit(int) override {}
+  // What the backend does when a window reports an event.
+  void report(const Window& window, const WindowEvent& event) { deliverWindowEvent(window, event); }
 
  private:
   Context context_;
