@@ -43,6 +43,7 @@ PORT_BUSY_WAIT = 90.0
 HERE = Path(__file__).resolve().parent
 SOURCE_ROOT = HERE.parent.parent
 A11Y_PROBE = HERE / "a11y_probe.py"
+DRAG_SOURCE = SOURCE_ROOT / "tools" / "testpages" / "drag_source.py"
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -364,6 +365,22 @@ class Session:
     def click(self, x, y, button=1):
         self.move_pointer(x, y)
         self.run(["xdotool", "click", str(button)])
+
+    def start_drag_source(self, title, *items):
+        """A window offering items for dragging ("--files" PATH... or "--text" TEXT);
+        returns the process and the centre of its drag area."""
+        process = spawn(["/usr/bin/python3", str(DRAG_SOURCE), title, *items], env=self.env,
+                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        ready = read_line(process.stdout.fileno(), STARTUP_TIMEOUT, "the drag source").split()
+        return process, (int(ready[1]), int(ready[2]))
+
+    def drag(self, start, end):
+        """Presses the first button at start, moves to end in steps, and releases there."""
+        (x0, y0), (x1, y1) = start, end
+        self.run(["xdotool", "mousemove", str(x0), str(y0), "sleep", "0.2", "mousedown", "1",
+                  "mousemove_relative", "12", "12", "sleep", "0.3", "mousemove", str(x1), str(y1),
+                  "sleep", "0.6", "mousemove", str(x1 + 10), str(y1 + 10), "sleep", "0.6", "mouseup", "1"])
 
     def request_close(self, window):
         """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""

@@ -1,8 +1,10 @@
 """The main window, exit status and start-up failures of the built app, under Xvfb
 without a window manager (so X geometry is exactly what the app asked for)."""
 
+import os
 import re
 import signal
+import tempfile
 import time
 import unittest
 
@@ -74,6 +76,32 @@ class MainWindowTest(harness.AppTestCase, unittest.TestCase):
         self.assertIsNone(app.process.poll(), "the app ended on its own: " + app.describe())
         self.session.request_close(window)
         self.assert_exits_with(app, 0)
+
+    def test_files_dropped_on_the_dashboard_stay_with_the_shell(self):
+        _, window, _ = self.launch_with_window()
+        geometry = self.session.window_geometry(window)
+        centre = (geometry["x"] + geometry["width"] // 2, geometry["y"] + geometry["height"] // 2)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "quarterly report.csv")
+            with open(path, "w", encoding="utf-8") as file:
+                file.write("quarter,total\n")
+            # Files from another program: the page hears nothing and stays on the dashboard.
+            source, grip = self.session.start_drag_source("Drag source files", "--files", path)
+            mark = self.dashboard.mark()
+            self.session.drag(grip, centre)
+            harness.end_process(source)
+            state = self.dashboard.ask_page("report-state")
+            self.assertIsNotNone(state, "the dashboard page stopped answering after the drop")
+            self.assertEqual(state["href"], f"{CONFIG.origin}/dashboard")
+            self.assertEqual([r for r in self.dashboard.reports_since(mark) if r.get("kind") == "drag"], [])
+
+        # The same gesture with text does reach the page, so the drag itself works.
+        source, grip = self.session.start_drag_source("Drag source text", "--text", "plain words")
+        mark = self.dashboard.mark()
+        self.session.drag(grip, centre)
+        harness.end_process(source)
+        heard = self.dashboard.wait_for_report(lambda r: r.get("kind") == "drag", mark)
+        self.assertIsNotNone(heard, "a text drag never reached the page")
 
     def test_cookie_and_local_storage_survive_a_restart(self):
         first, window, load = self.launch_with_window()

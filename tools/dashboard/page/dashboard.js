@@ -184,6 +184,12 @@
     }, 0);
   });
 
+  // Drags that reach the page, without taking them over (the page's default
+  // drag-and-drop behaviour stays as it is).
+  for (const type of ['dragenter', 'drop']) {
+    document.addEventListener(type, () => report('drag', { type: type }));
+  }
+
   report('load', pageFacts());
   followCommands();
 })();
