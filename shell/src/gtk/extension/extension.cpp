@@ -8,8 +8,10 @@
 // made after the frame has moved on to another document, or after the frame
 // is gone, is dropped, so no call is ever attributed to another frame or a
 // later document.
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,33 +81,104 @@ std::optional<LiveBinding> liveBinding(Binding& binding) {
   return live;
 }
 
-// A call waiting for the UI process's reply: the promise's settle functions.
-struct PendingCall {
-  Ref<JSCValue> resolve;
-  Ref<JSCValue> reject;
-};
-
-void settle(JSCValue* function, JSCValue* value) {
-  auto result = adopt(jsc_value_function_call(function, JSC_TYPE_VALUE, value, G_TYPE_NONE));
-}
-
-void rejectWithText(const PendingCall& call, std::string_view text) {
-  JSCContext* context = jsc_value_get_context(call.reject.get());
-  GBytesPtr bytes(g_bytes_new(text.data(), text.size()));
-  auto value = adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
-  settle(call.reject.get(), value.get());
-}
-
-void settleWithAnswer(const PendingCall& call, bool ok, const char* json) {
-  JSCContext* context = jsc_value_get_context(call.resolve.get());
-  auto value = adopt(jsc_value_new_from_json(context, json));
-  if (!value || jsc_context_get_exception(context) != nullptr) {
-    jsc_context_clear_exception(context);
-    rejectWithText(call, "the answer could not be read");
-    return;
+// Owns one JavaScript string.
+struct JSStringRelease {
+  void operator()(OpaqueJSString* text) const {
+    if (text) ::JSStringRelease(text);
   }
-  settle(ok ? call.resolve.get() : call.reject.get(), value.get());
+};
+using JSText = std::unique_ptr<OpaqueJSString, JSStringRelease>;
+
+// UTF-8 of a JavaScript string, every unit kept (U+0000 included). A lone
+// surrogate cannot be written in UTF-8: it becomes U+FFFD and `whole` turns false.
+std::string utf8Of(JSStringRef text, bool& whole) {
+  const JSChar* units = JSStringGetCharactersPtr(text);
+  const std::size_t length = JSStringGetLength(text);
+  std::string out;
+  out.reserve(length);
+  whole = true;
+  for (std::size_t i = 0; i < length; ++i) {
+    char32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+      whole = false;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
 }
+
+// A string argument as UTF-8; nothing when the value is not a string.
+std::optional<std::string> stringArgument(JSContextRef context, JSValueRef value, bool& whole) {
+  if (!JSValueIsString(context, value)) return std::nullopt;
+  JSText text(JSValueToStringCopy(context, value, nullptr));
+  if (!text) return std::nullopt;
+  return utf8Of(text.get(), whole);
+}
+std::optional<std::string> stringArgument(JSContextRef context, JSValueRef value) {
+  bool whole = true;
+  return stringArgument(context, value, whole);
+}
+
+// A call waiting for the UI process's reply: the promise's settle functions,
+// kept from the collector, and the context they belong to.
+class PendingCall {
+ public:
+  PendingCall(JSContextRef context, JSObjectRef resolve, JSObjectRef reject)
+      : context_(JSGlobalContextRetain(JSContextGetGlobalContext(context))), resolve_(resolve), reject_(reject) {
+    JSValueProtect(context_, resolve_);
+    JSValueProtect(context_, reject_);
+  }
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+  ~PendingCall() {
+    JSValueUnprotect(context_, resolve_);
+    JSValueUnprotect(context_, reject_);
+    JSGlobalContextRelease(context_);
+  }
+
+  void rejectWithText(std::string_view text) const {
+    const std::string owned(text);
+    JSText string(JSStringCreateWithUTF8CString(owned.c_str()));
+    settle(reject_, JSValueMakeString(context_, string.get()));
+  }
+
+  void settleWithAnswer(bool ok, const char* json) const {
+    JSText text(JSStringCreateWithUTF8CString(json));
+    JSValueRef value = JSValueMakeFromJSONString(context_, text.get());
+    if (value == nullptr) {
+      rejectWithText("the answer could not be read");
+      return;
+    }
+    settle(ok ? resolve_ : reject_, value);
+  }
+
+ private:
+  void settle(JSObjectRef function, JSValueRef value) const {
+    JSValueRef exception = nullptr;
+    JSObjectCallAsFunction(context_, function, nullptr, 1, &value, &exception);
+  }
+
+  JSGlobalContextRef context_;
+  JSObjectRef resolve_;
+  JSObjectRef reject_;
+};
 
 void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
@@ -120,123 +193,135 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
   gboolean ok = FALSE;
   const char* json = nullptr;
   g_variant_get(parameters, "(b&s)", &ok, &json);
-  settleWithAnswer(*call, ok != FALSE, json);
+  call->settleWithAnswer(ok != FALSE, json);
 }
-
-GBytesPtr stringBytes(JSCValue* value) { return GBytesPtr(jsc_value_to_string_as_bytes(value)); }
 
 GVariant* byteArray(const void* data, gsize size) {
   static const guint8 kNothing = 0;
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, size == 0 ? &kNothing : data, size, sizeof(guint8));
 }
-GVariant* byteArray(GBytes* bytes) {
-  gsize size = 0;
-  const void* data = g_bytes_get_data(bytes, &size);
-  return byteArray(data, size);
-}
 
-// The body as bytes: a string (JSON text) or a typed array / ArrayBuffer (raw bytes).
-std::optional<GVariant*> bodyOf(JSCValue* body, gsize& size) {
-  if (jsc_value_is_string(body)) {
-    auto bytes = stringBytes(body);
-    size = g_bytes_get_size(bytes.get());
-    return byteArray(bytes.get());
+// The body as bytes: a string (JSON text) or a typed array / ArrayBuffer (raw
+// bytes); nothing for any other value.
+std::optional<GVariant*> bodyOf(JSContextRef context, JSValueRef body, gsize& size) {
+  if (auto text = stringArgument(context, body)) {
+    size = text->size();
+    return byteArray(text->data(), text->size());
   }
-  if (jsc_value_is_typed_array(body)) {
-    gsize length = 0;
-    const void* data = jsc_value_typed_array_get_data(body, &length);
-    size = jsc_value_typed_array_get_size(body);
-    return byteArray(data, size);
+  const JSTypedArrayType type = JSValueGetTypedArrayType(context, body, nullptr);
+  if (type == kJSTypedArrayTypeNone || !JSValueIsObject(context, body)) return std::nullopt;
+  JSObjectRef object = JSValueToObject(context, body, nullptr);
+  if (type == kJSTypedArrayTypeArrayBuffer) {
+    size = JSObjectGetArrayBufferByteLength(context, object, nullptr);
+    return byteArray(JSObjectGetArrayBufferBytesPtr(context, object, nullptr), size);
   }
-  if (jsc_value_is_array_buffer(body)) {
-    const void* data = jsc_value_array_buffer_get_data(body, &size);
-    return byteArray(data, size);
-  }
-  return std::nullopt;
+  size = JSObjectGetTypedArrayByteLength(context, object, nullptr);
+  return byteArray(JSObjectGetTypedArrayBytesPtr(context, object, nullptr), size);
 }
 
 std::string validUtf8OrEmpty(const char* text) {
   return text != nullptr && g_utf8_validate(text, -1, nullptr) ? std::string(text) : std::string();
 }
 
-// Whether the command name converted to UTF-8 whole: JavaScript strings may
-// hold lone surrogates, which the conversion cannot carry and cuts off.
-bool commandConvertedWhole(JSCValue* command, JSCValue* lengthInUnits) {
-  GCharPtr text(jsc_value_to_string(command));
-  if (!text) return false;
-  glong units = 0;
-  GFree{}(g_utf8_to_utf16(text.get(), -1, nullptr, &units, nullptr));
-  return jsc_value_is_number(lengthInUnits) && units == jsc_value_to_int32(lengthInUnits);
+JSObjectRef functionArgument(JSContextRef context, JSValueRef value) {
+  if (!JSValueIsObject(context, value)) return nullptr;
+  JSObjectRef object = JSValueToObject(context, value, nullptr);
+  return object && JSObjectIsFunction(context, object) ? object : nullptr;
 }
 
-// raw(key, command, contentType, body, resolve, reject, commandLengthInUtf16Units)
-void onRawCall(GPtrArray* arguments, gpointer data) {
-  if (arguments->len < 7) return;
-  auto argument = [&](guint index) { return static_cast<JSCValue*>(g_ptr_array_index(arguments, index)); };
-  if (!jsc_value_is_function(argument(4)) || !jsc_value_is_function(argument(5))) return;
-  auto call = std::make_unique<PendingCall>(PendingCall{retain(argument(4)), retain(argument(5))});
+// raw(key, command, contentType, body, resolve, reject)
+JSValueRef onRawCall(JSContextRef context, JSObjectRef function, JSObjectRef, std::size_t count,
+                     const JSValueRef arguments[], JSValueRef*) {
+  JSValueRef undefined = JSValueMakeUndefined(context);
+  if (count < 6) return undefined;
+  JSObjectRef resolve = functionArgument(context, arguments[4]);
+  JSObjectRef reject = functionArgument(context, arguments[5]);
+  if (!resolve || !reject) return undefined;
+  auto call = std::make_unique<PendingCall>(context, resolve, reject);
 
-  auto live = liveBinding(*static_cast<Binding*>(data));
-  if (!live) return;  // another document or a vanished frame: dropped
-  if (!jsc_value_is_string(argument(0)) || !jsc_value_is_string(argument(1)) || !jsc_value_is_string(argument(2))) {
-    return;
-  }
-  if (!commandConvertedWhole(argument(1), argument(6))) {
-    rejectWithText(*call, bridge::texts::kCommandNameNotUtf8);
-    return;
+  auto live = liveBinding(*static_cast<Binding*>(JSObjectGetPrivate(function)));
+  if (!live) return undefined;  // another document or a vanished frame: dropped
+  bool commandWhole = true;
+  const auto key = stringArgument(context, arguments[0]);
+  const auto command = stringArgument(context, arguments[1], commandWhole);
+  const auto contentType = stringArgument(context, arguments[2]);
+  if (!key || !command || !contentType) return undefined;
+  // Cutting or replacing part of a name could turn it into another command.
+  if (!commandWhole) {
+    call->rejectWithText(bridge::texts::kCommandNameNotUtf8);
+    return undefined;
   }
   gsize bodySize = 0;
-  auto body = bodyOf(argument(3), bodySize);
-  if (!body) return;
+  auto body = bodyOf(context, arguments[3], bodySize);
+  if (!body) return undefined;
   if (bodySize > bridge::kMaxBodyBytes) {
     g_variant_unref(g_variant_ref_sink(*body));
-    rejectWithText(*call, bridge::texts::kBodyTooLarge);
-    return;
+    call->rejectWithText(bridge::texts::kBodyTooLarge);
+    return undefined;
   }
   const std::string frameUrl = validUtf8OrEmpty(webkit_frame_get_uri(live->frame.get()));
-  GCharPtr contentType(jsc_value_to_string(argument(2)));
-  const std::string type = validUtf8OrEmpty(contentType.get());
   GVariant* parameters = g_variant_new(protocol::kCallBuildFormat, frameUrl.c_str(),
                                        webkit_frame_is_main_frame(live->frame.get()),
-                                       byteArray(stringBytes(argument(0)).get()),
-                                       byteArray(stringBytes(argument(1)).get()), type.c_str(), *body);
+                                       byteArray(key->data(), key->size()),
+                                       byteArray(command->data(), command->size()),
+                                       validUtf8OrEmpty(contentType->c_str()).c_str(), *body);
   auto message = adopt(WEBKIT_USER_MESSAGE(
       g_object_ref_sink(webkit_user_message_new(protocol::kCallMessage, parameters))));
   webkit_web_page_send_message_to_view(live->page.get(), message.get(), nullptr, onReply, call.release());
+  return undefined;
 }
 
-void clearException(JSCContext* context) {
-  if (jsc_context_get_exception(context) != nullptr) jsc_context_clear_exception(context);
+void finalizeRaw(JSObjectRef raw) { freeBinding(JSObjectGetPrivate(raw)); }
+
+// The class of the raw entry: callable, carrying its Binding.
+JSClassRef rawEntryClass() {
+  static JSClassRef rawClass = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "TrellisBridgeEntry";
+    definition.callAsFunction = onRawCall;
+    definition.finalize = finalizeRaw;
+    return JSClassCreate(&definition);
+  }();
+  return rawClass;
 }
 
+JSValueRef globalProperty(JSContextRef context, JSObjectRef global, const char* name) {
+  JSText text(JSStringCreateWithUTF8CString(name));
+  return JSObjectGetProperty(context, global, text.get(), nullptr);
+}
+
+// The extension speaks the engine's C JavaScript interface rather than its
+// GObject one: arguments are read and promises settled without wrapping every
+// value in a GObject, which was most of a call's own cost in the web process.
+// The way to a frame's C context is
+// marked deprecated in favour of the GObject interface, but it is part of
+// this API version and stays.
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  auto context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   if (!context) return;
   auto* binding = new Binding{};
   g_weak_ref_init(&binding->page, page);
   g_weak_ref_init(&binding->frame, frame);
   binding->frameId = webkit_frame_get_id(frame);
   binding->generation = nextGeneration(frame);
+  JSObjectRef raw = JSObjectMake(context, rawEntryClass(), binding);
 
-  auto raw = adopt(jsc_value_new_function_variadic(context.get(), nullptr, G_CALLBACK(onRawCall), binding,
-                                                   freeBinding, G_TYPE_NONE));
+  JSObjectRef global = JSContextGetGlobalObject(context);
   // Taken before any page script runs, so a page cannot swap it.
-  auto promise = adopt(jsc_context_get_value(context.get(), "Promise"));
-  const std::string_view source = embedded::bridge_hook_js();
-  auto factory = adopt(jsc_context_evaluate(context.get(), source.data(), static_cast<gssize>(source.size())));
-  if (!factory || !jsc_value_is_function(factory.get())) {
-    clearException(context.get());
-    return;
-  }
-  auto hook = adopt(jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, raw.get(), JSC_TYPE_VALUE, promise.get(),
-                                            G_TYPE_NONE));
-  if (!hook || !jsc_value_is_function(hook.get())) {
-    clearException(context.get());
-    return;
-  }
-  auto global = adopt(jsc_context_get_global_object(context.get()));
-  jsc_value_object_define_property_data(global.get(), kHookName, JSC_VALUE_PROPERTY_CONFIGURABLE, hook.get());
-  clearException(context.get());
+  JSValueRef promise = globalProperty(context, global, "Promise");
+  const std::string source(embedded::bridge_hook_js());
+  JSText script(JSStringCreateWithUTF8CString(source.c_str()));
+  JSValueRef factory = JSEvaluateScript(context, script.get(), nullptr, nullptr, 1, nullptr);
+  JSObjectRef factoryFunction = factory ? functionArgument(context, factory) : nullptr;
+  if (!factoryFunction) return;
+  const JSValueRef factoryArguments[] = {raw, promise};
+  JSValueRef hook = JSObjectCallAsFunction(context, factoryFunction, nullptr, 2, factoryArguments, nullptr);
+  if (!hook || !functionArgument(context, hook)) return;
+  JSText name(JSStringCreateWithUTF8CString(kHookName));
+  JSObjectSetProperty(context, global, name.get(), hook, kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum,
+                      nullptr);
 }
 
 }  // namespace

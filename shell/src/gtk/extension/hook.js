@@ -6,12 +6,8 @@
 (function (raw, PromiseCtor) {
   'use strict';
   return function (key, command, contentType, body) {
-    // The name's length in UTF-16 units lets the native side notice text
-    // that did not survive conversion (lone surrogates); a string's length
-    // cannot be redefined by page script.
-    const commandLength = typeof command === 'string' ? command.length : -1;
     return new PromiseCtor(function (resolve, reject) {
-      raw(key, command, contentType, body, resolve, reject, commandLength);
+      raw(key, command, contentType, body, resolve, reject);
     });
   };
 })
