@@ -201,22 +201,32 @@ GVariant* byteArray(const void* data, gsize size) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, size == 0 ? &kNothing : data, size, sizeof(guint8));
 }
 
-// The body as bytes: a string (JSON text) or a typed array / ArrayBuffer (raw
-// bytes); nothing for any other value.
-std::optional<GVariant*> bodyOf(JSContextRef context, JSValueRef body, gsize& size) {
-  if (auto text = stringArgument(context, body)) {
-    size = text->size();
-    return byteArray(text->data(), text->size());
-  }
-  const JSTypedArrayType type = JSValueGetTypedArrayType(context, body, nullptr);
-  if (type == kJSTypedArrayTypeNone || !JSValueIsObject(context, body)) return std::nullopt;
-  JSObjectRef object = JSValueToObject(context, body, nullptr);
-  if (type == kJSTypedArrayTypeArrayBuffer) {
-    size = JSObjectGetArrayBufferByteLength(context, object, nullptr);
-    return byteArray(JSObjectGetArrayBufferBytesPtr(context, object, nullptr), size);
-  }
-  size = JSObjectGetTypedArrayByteLength(context, object, nullptr);
-  return byteArray(JSObjectGetTypedArrayBytesPtr(context, object, nullptr), size);
+// A call's body: a string (JSON text, converted to UTF-8 and held here) or the
+// bytes of a typed array / ArrayBuffer (read in place, not copied).
+class Body {
+ public:
+  explicit Body(std::string text) : text_(std::move(text)), bytes_(nullptr), size_(text_.size()) {}
+  Body(const void* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  const void* data() const { return bytes_ ? bytes_ : text_.data(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::string text_;
+  const void* bytes_;
+  std::size_t size_;
+};
+
+// Nothing for a value that is neither.
+std::optional<Body> bodyOf(JSContextRef context, JSValueRef value) {
+  if (auto text = stringArgument(context, value)) return Body(std::move(*text));
+  const JSTypedArrayType type = JSValueGetTypedArrayType(context, value, nullptr);
+  if (type == kJSTypedArrayTypeNone || !JSValueIsObject(context, value)) return std::nullopt;
+  JSObjectRef object = JSValueToObject(context, value, nullptr);
+  if (type == kJSTypedArrayTypeArrayBuffer)
+    return Body(JSObjectGetArrayBufferBytesPtr(context, object, nullptr),
+                JSObjectGetArrayBufferByteLength(context, object, nullptr));
+  return Body(JSObjectGetTypedArrayBytesPtr(context, object, nullptr),
+              JSObjectGetTypedArrayByteLength(context, object, nullptr));
 }
 
 std::string validUtf8OrEmpty(const char* text) {
@@ -251,11 +261,10 @@ JSValueRef onRawCall(JSContextRef context, JSObjectRef function, JSObjectRef, st
     call->rejectWithText(bridge::texts::kCommandNameNotUtf8);
     return undefined;
   }
-  gsize bodySize = 0;
-  auto body = bodyOf(context, arguments[3], bodySize);
+  const auto body = bodyOf(context, arguments[3]);
   if (!body) return undefined;
-  if (bodySize > bridge::kMaxBodyBytes) {
-    g_variant_unref(g_variant_ref_sink(*body));
+  // Refused before the bytes are copied into a message.
+  if (body->size() > bridge::kMaxBodyBytes) {
     call->rejectWithText(bridge::texts::kBodyTooLarge);
     return undefined;
   }
@@ -263,8 +272,8 @@ JSValueRef onRawCall(JSContextRef context, JSObjectRef function, JSObjectRef, st
   GVariant* parameters = g_variant_new(protocol::kCallBuildFormat, frameUrl.c_str(),
                                        webkit_frame_is_main_frame(live->frame.get()),
                                        byteArray(key->data(), key->size()),
-                                       byteArray(command->data(), command->size()),
-                                       validUtf8OrEmpty(contentType->c_str()).c_str(), *body);
+                                       byteArray(command->data(), command->size()), contentType->c_str(),
+                                       byteArray(body->data(), body->size()));
   auto message = adopt(WEBKIT_USER_MESSAGE(
       g_object_ref_sink(webkit_user_message_new(protocol::kCallMessage, parameters))));
   webkit_web_page_send_message_to_view(live->page.get(), message.get(), nullptr, onReply, call.release());
